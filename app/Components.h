@@ -1,0 +1,196 @@
+#pragma once
+
+// Thin component classes of the main window. Each publishes, as Q_PROPERTY, the
+// texts the window's translation walks by name (Caption, Hint, Text, Title), so
+// that one generic walk over the window's children reaches every text.
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class TriggerTable;
+
+class TLabel : public QLabel {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ text WRITE setText)
+    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+public:
+    TLabel(const QString& name, const QString& caption, QWidget* parent);
+};
+
+// The large push button; Enter on its page presses it when it is the default.
+class TRzButton : public QPushButton {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ text WRITE setText)
+    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+public:
+    TRzButton(const QString& name, const QString& caption, QWidget* parent);
+};
+
+class TEdit : public QLineEdit {
+    Q_OBJECT
+    Q_PROPERTY(QString Text READ text WRITE setText)
+    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+public:
+    TEdit(const QString& name, const QString& text, QWidget* parent);
+};
+
+// A drop-down list whose items cannot be edited. Setting the item from code runs
+// no change handler: handlers connect to `activated`, the user's pick.
+class TComboBox : public QComboBox {
+    Q_OBJECT
+    Q_PROPERTY(QString Text READ currentText)
+    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+public:
+    TComboBox(const QString& name, const QStringList& items, QWidget* parent);
+};
+
+class TMemo : public QPlainTextEdit {
+    Q_OBJECT
+    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+public:
+    TMemo(const QString& name, QWidget* parent);
+    void AddLine(const QString& line);
+};
+
+class TProgressBar : public QProgressBar {
+    Q_OBJECT
+    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+public:
+    TProgressBar(const QString& name, QWidget* parent);
+    void StepIt() { setValue(value() + step_); }
+    void SetStep(int step) { step_ = step; }
+
+private:
+    int step_ = 1;
+};
+
+class TPanel : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+public:
+    TPanel(const QString& name, QWidget* parent);
+};
+
+// Spin edit with floating-point smallest, largest and current values.
+class TJvSpinEdit : public QDoubleSpinBox {
+    Q_OBJECT
+    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+public:
+    TJvSpinEdit(const QString& name, QWidget* parent);
+};
+
+class TJvPageControl;
+
+// A page of the page control. Its tab can be hidden while the page keeps its
+// place in the order.
+class TTabSheet : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+public:
+    TTabSheet(const QString& name, const QString& caption, int icon, TJvPageControl* control);
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& caption);
+    bool TabVisible() const;
+    void SetTabVisible(bool visible);
+
+signals:
+    // The page became the active page, by code or by a click on its tab.
+    void Shown();
+
+private:
+    TJvPageControl* control_;
+    QString caption_;
+};
+
+class TJvPageControl : public QTabWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+public:
+    TJvPageControl(const QString& name, QWidget* parent);
+    TTabSheet* ActivePage() const;
+    void SetActivePage(TTabSheet* page);
+    // The next page after the given one whose tab is visible, going forward and
+    // continuing with the first after the last; null when there is none.
+    TTabSheet* FindNextPage(TTabSheet* current) const;
+
+private:
+    TTabSheet* PageAt(int index) const;
+};
+
+// The string grid: a view over the trigger table. A column dragged by the user
+// really moves in the table, so visual and logical order stay equal.
+class TStringGrid : public QTableView {
+    Q_OBJECT
+    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+public:
+    TStringGrid(const QString& name, TriggerTable* table, QWidget* parent);
+    TriggerTable* Table() const { return table_; }
+    // Column widths of the table applied to the view; a grid column is its width
+    // plus the one-pixel grid line.
+    void ApplyColumnWidths();
+    std::vector<int> ColWidths() const;
+
+signals:
+    // After the user dragged a column from one position to another.
+    void ColumnMoved(int from, int to);
+
+private:
+    void OnSectionMoved(int logical, int oldVisual, int newVisual);
+    void OnSectionResized(int logical, int oldSize, int newSize);
+
+    TriggerTable* table_;
+    bool applyingWidths_ = false;
+};
+
+// File-open dialog settings; Execute goes through the file dialog seam.
+class TOpenDialog : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+public:
+    TOpenDialog(const QString& name, const QString& title, const QString& filter, QObject* parent);
+    QString Title() const { return title_; }
+    void SetTitle(const QString& title) { title_ = title; }
+    QString Filter() const { return filter_; }
+    QString InitialDir;
+    QString FileName;
+    // Shows the dialog; true when the user chose a file, now in FileName.
+    bool Execute(QWidget* owner);
+
+private:
+    QString title_;
+    QString filter_;
+};
+
+class TOpenPictureDialog : public TOpenDialog {
+    Q_OBJECT
+public:
+    using TOpenDialog::TOpenDialog;
+};
+
+// The page icons.
+class TImageList : public QObject {
+    Q_OBJECT
+public:
+    TImageList(const QString& name, QObject* parent);
+    QIcon Icon(int index) const;
+
+private:
+    std::vector<QIcon> icons_;
+};
+
+// "A|*.x;*.y|B|*.z" as a Qt file dialog filter. Patterns match in either case, as
+// the file systems the filter was written for do.
+QString ToQtFileFilter(const QString& filter);

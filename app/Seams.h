@@ -1,0 +1,36 @@
+#pragma once
+
+// The window's only ways out to modal dialogs. Tests replace them, so that the
+// real window can be driven without a dialog ever blocking.
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+class TOpenDialog;
+
+struct MessageBoxRequest {
+    QWidget* owner = nullptr;
+    QString text;
+    QString caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+using MessageBoxHandler = std::function<void(const MessageBoxRequest&)>;
+// Answers a file dialog: the chosen full path, or empty text when cancelled.
+using FileDialogHandler = std::function<QString(QWidget* owner, const TOpenDialog& dialog)>;
+
+// A message box with an OK button.
+void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption = {},
+                    QMessageBox::Icon icon = QMessageBox::NoIcon);
+
+// Replace the seams; an empty function restores the real dialogs.
+void SetMessageBoxHandler(MessageBoxHandler handler);
+void SetFileDialogHandler(FileDialogHandler handler);
+QString RunFileDialog(QWidget* owner, const TOpenDialog& dialog);
+
+// The application's error display: runs a handler's body, and shows any error
+// that escapes it in a message box. No exception crosses the event loop.
+void RunGuarded(QWidget* owner, const std::function<void()>& body);

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ColumnSwitches.h"
+#include "Components.h"
+#include "SettingsStorage.h"
+
+#include <QWidget>
+
+class TMultiLang;
+class TriggerTable;
+class TriggerTableData;
+class TFMain;
+
+// Program-wide values. The window's constructor gives them their start values, as
+// there is one window per process.
+extern TFMain* FMain;
+extern ColumnSwitchSlots ColumnCheckBoxes;
+extern unsigned char StopRequested; // set by ESC; asks a running output run to stop
+extern unsigned char Updating;      // the tool itself is rearranging the table
+extern unsigned char FirstShow;     // the first show of the window is still to come
+
+// The main window: a wizard of four pages.
+class TFMain : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ windowTitle WRITE setWindowTitle)
+    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+public:
+    explicit TFMain(const QStringList& arguments = {}, QWidget* parent = nullptr);
+    ~TFMain() override;
+
+    // Components, in the order of the window layout.
+    TJvAppRegistryStorage* JvAppRegistryStorage1;
+    TJvFormStorage* JvFormStorage1;
+    TOpenPictureDialog* OpenPictureDialog;
+    TJvPageControl* JvPageControl1;
+    TTabSheet* TabReadFile;
+    TTabSheet* TabSelectPhoto;
+    TTabSheet* TabOutputOptions;
+    TRzButton* RzButton1;
+    TLabel* Label2;
+    TEdit* EPhotoFilename;
+    TLabel* Label3;
+    TEdit* EOutputName;
+    TComboBox* CBDataFormat;
+    TLabel* Label4;
+    TLabel* Label6;
+    TComboBox* CBSeperator;
+    TTabSheet* TabCreateOutput;
+    TRzButton* BCreateOutputFile;
+    TProgressBar* ProgressBar;
+    TMemo* MInfo;
+    TLabel* Label7;
+    TRzButton* RzButton2;
+    TStringGrid* Grid;
+    TPanel* Panel1;
+    TLabel* Label5;
+    TLabel* Label1;
+    TJvSpinEdit* EFirstPosition;
+    TImageList* ImageList1;
+    TOpenDialog* OpenDialog;
+    TLabel* LPreview1;
+    TLabel* Label8;
+    TLabel* LPreview2;
+    TMultiLang* MultiLang;
+
+    // Handlers the layout binds.
+    void FormCreate();
+    void FormShow();
+    void FormKeyPress(QChar& key);
+    void RzButton1Click();
+    void SpeedButton1Click();
+
+    // Reads a trigger log into the table; false when the load failed and the
+    // error was shown. Errors in reading the file itself are thrown.
+    bool LoadTriggerLog(const QString& path);
+
+    TriggerTable* Table() const { return table_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateComponents();
+    void BuildReadFilePage();
+    void BuildSelectPhotoPage();
+    void BuildCreateOutputPage();
+    void BuildOutputOptionsPage();
+    void BindHandlers();
+    void AddDefaultButton(TTabSheet* page, TRzButton* button);
+    void ShowLoadedTable(TriggerTableData data);
+    void SetStartCounterRange();
+    void BindColumnSwitch(QCheckBox* box);
+    void HideLaterPages();
+
+    TriggerTable* table_ = nullptr;
+    QStringList arguments_;
+};

@@ -1,0 +1,41 @@
+#!/bin/sh
+# Installs the Debian 12 packages that building, running and testing Quindle need.
+# Idempotent: packages already present are skipped, and apt is not touched at all
+# when nothing is missing.
+set -eu
+
+PACKAGES="
+cmake
+make
+g++
+pkg-config
+qt6-base-dev
+qt6-base-dev-tools
+qt6-l10n-tools
+libgl1-mesa-dev
+libexiv2-dev
+libgtest-dev
+libgmock-dev
+libbenchmark-dev
+xvfb
+xauth
+fonts-dejavu-core
+locales
+"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+if [ -n "$missing" ]; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "missing packages:$missing (run as root to install them)" >&2
+        exit 1
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q
+    apt-get install -y -q --no-install-recommends $missing
+fi

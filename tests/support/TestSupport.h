@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <string>
+
+// Writes bytes to a file in the folder and returns its full path.
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const std::string& bytes);
+
+// The whole content of a file; empty when it cannot be read.
+std::string ReadFile(const QString& path);
+
+// A file of the project's tests/data folder.
+QString TestDataPath(const QString& name);

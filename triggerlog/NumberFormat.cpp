@@ -1,0 +1,135 @@
+#include "NumberFormat.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// from_chars takes no "+"; the usual number readers do.
+std::string_view DropPlus(std::string_view text) {
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+')
+        text.remove_prefix(1);
+    return text;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+std::optional<int32_t> ParseInt32(std::string_view text) {
+    text = DropPlus(TrimBlanks(text));
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> ParseDouble(std::string_view text) {
+    text = DropPlus(TrimBlanks(text));
+    // Only digits, point, sign and exponent: rules out "inf", "nan" and hex forms.
+    for (char c : text)
+        if (!IsDigit(c) && c != '.' && c != '-' && c != '+' && c != 'e' && c != 'E')
+            return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                              std::chars_format::general);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::string FormatGeneral(double value) {
+    if (value == 0 || !std::isfinite(value))
+        return "0";
+    // Round to 15 significant digits first; the exponent after rounding decides
+    // between fixed and scientific notation.
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                      std::chars_format::scientific, 14);
+    const std::string_view scientific(buffer, static_cast<size_t>(result.ptr - buffer));
+    const size_t ePos = scientific.find('e');
+    const bool negative = scientific.front() == '-';
+    std::string digits;
+    for (char c : scientific.substr(0, ePos))
+        if (IsDigit(c))
+            digits += c;
+    const int exponent = std::atoi(std::string(scientific.substr(ePos + 1)).c_str());
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    std::string out = negative ? "-" : "";
+    if (exponent < -5 || exponent >= 15) {
+        out += digits.front();
+        if (digits.size() > 1)
+            out += "." + digits.substr(1);
+        out += "E" + std::to_string(exponent);
+    } else if (exponent < 0) {
+        out += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    } else {
+        const size_t intDigits = static_cast<size_t>(exponent) + 1;
+        if (digits.size() <= intDigits) {
+            out += digits + std::string(intDigits - digits.size(), '0');
+        } else {
+            out += digits.substr(0, intDigits) + "." + digits.substr(intDigits);
+        }
+    }
+    return out;
+}
+
+bool IsGeneralFormatted(std::string_view text) {
+    size_t i = 0;
+    if (i < text.size() && text[i] == '-')
+        ++i;
+    const size_t intStart = i;
+    while (i < text.size() && IsDigit(text[i]))
+        ++i;
+    const size_t intDigits = i - intStart;
+    if (intDigits == 0 || (intDigits > 1 && text[intStart] == '0'))
+        return false;
+    const bool intIsZero = text[intStart] == '0';
+    if (i == text.size())
+        return intDigits <= 15 && !(intIsZero && intStart > 0); // "-0" becomes "0"
+    if (text[i] != '.')
+        return false;
+    ++i;
+    const size_t fracStart = i;
+    while (i < text.size() && IsDigit(text[i]))
+        ++i;
+    const size_t fracDigits = i - fracStart;
+    if (i != text.size() || fracDigits == 0 || text.back() == '0')
+        return false;
+    if (!intIsZero)
+        return intDigits + fracDigits <= 15;
+    size_t leadingZeros = 0;
+    while (text[fracStart + leadingZeros] == '0')
+        ++leadingZeros;
+    // 0.00001 is the smallest magnitude written without an exponent.
+    return leadingZeros <= 4 && fracDigits - leadingZeros <= 15;
+}
+
+bool IsPlainInt32(std::string_view text) {
+    size_t i = 0;
+    if (i < text.size() && text[i] == '-')
+        ++i;
+    const size_t digits = text.size() - i;
+    if (digits == 0 || digits > 10 || (digits > 1 && text[i] == '0'))
+        return false;
+    if (text == "-0")
+        return false;
+    for (size_t k = i; k < text.size(); ++k)
+        if (!IsDigit(text[k]))
+            return false;
+    return digits < 10 || ParseInt32(text).has_value();
+}

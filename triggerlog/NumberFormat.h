@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Locale-independent number texts of the trigger log: "." is always the point.
+
+// A whole number in plain decimal (optional sign, blanks around it allowed) that
+// fits in 32 bits.
+std::optional<int32_t> ParseInt32(std::string_view text);
+
+// A decimal number with "." as the point and an optional exponent (optional sign,
+// blanks around it allowed). No infinities, no NaN, no hexadecimal, no comma.
+std::optional<double> ParseDouble(std::string_view text);
+
+// The general number format: at most 15 significant digits, no trailing zeros,
+// "." as the point, scientific ("1.5E-6", "1E20") only below 0.00001 or with more
+// than 15 digits before the point.
+std::string FormatGeneral(double value);
+
+// True when the text is already exactly what FormatGeneral makes of its value, so
+// that a reader can keep it without converting. Purely syntactic: a decimal with
+// at most 15 significant digits survives the trip through a double unchanged.
+bool IsGeneralFormatted(std::string_view text);
+
+// True when the text is already exactly the plain decimal of a 32-bit integer.
+bool IsPlainInt32(std::string_view text);

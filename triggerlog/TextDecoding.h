@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+// Decodes the bytes of a text file to UTF-8: a UTF-8, UTF-16 LE or UTF-16 BE
+// byte-order mark selects that encoding (and is dropped), otherwise the bytes are
+// in the system's code page.
+std::string DecodeTextBytes(std::string bytes);
+
+// Calls f(line) for each line of UTF-8 text. Lines end at CR, LF or CR LF; a
+// break at the very end adds no empty line. Returns false as soon as f does.
+template <typename F> bool ForEachLine(const std::string& text, F&& f) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* q = p;
+        while (q < end && *q != '\n' && *q != '\r')
+            ++q;
+        if (!f(p, static_cast<size_t>(q - p)))
+            return false;
+        if (q < end && *q == '\r' && q + 1 < end && q[1] == '\n')
+            ++q;
+        p = q + 1;
+    }
+    return true;
+}

@@ -1,0 +1,146 @@
+#include "TriggerLogReader.h"
+
+#include "FieldHelpers.h"
+#include "NumberFormat.h"
+#include "TextDecoding.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace {
+
+constexpr char kSeparator = ';';
+
+std::string_view TrimControl(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
+        text.remove_suffix(1);
+    return text;
+}
+
+TriggerLogParse Failure(std::string problem, int line) {
+    TriggerLogParse result;
+    result.problem = std::move(problem);
+    result.problemLine = line;
+    return result;
+}
+
+// Converts one field of a data row by its column position. A field that is
+// already in its stored form is referenced where it lies; only the others are
+// converted and appended.
+bool ConvertField(TriggerTableData& table, int column, const char* begin, size_t length,
+                  TriggerTableData::CellRef& cell) {
+    const std::string_view field(begin, length);
+    if (column == 1 || (column == 0 ? IsPlainInt32(field) : IsGeneralFormatted(field))) {
+        cell = table.RefTo(begin, length);
+        return true;
+    }
+    if (column == 0) {
+        const auto value = ParseInt32(field);
+        if (!value)
+            return false;
+        cell = table.Append(std::to_string(*value));
+        return true;
+    }
+    const auto value = ParseDouble(field);
+    if (!value)
+        return false;
+    cell = table.Append(FormatGeneral(*value));
+    return true;
+}
+
+std::string QuotedField(const char* begin, size_t length) {
+    return "\"" + std::string(begin, std::min<size_t>(length, 40)) + "\"";
+}
+
+} // namespace
+
+std::string CleanHeaderName(std::string_view field) {
+    std::string name;
+    for (char c : field)
+        if (c != '#')
+            name += c;
+    return std::string(TrimControl(name));
+}
+
+TriggerLogParse ParseTriggerLog(std::string utf8Text) {
+    // The text becomes the table's source, so fields kept as they are cost no copy.
+    TriggerTableData table(std::move(utf8Text));
+    const std::string& text = table.Source();
+    if (text.empty())
+        throw TriggerLogFileError("The file holds no lines.");
+
+    std::string_view header;
+    ForEachLine(text, [&](const char* p, size_t n) {
+        header = std::string_view(p, n);
+        return false;
+    });
+    const int columns = FieldCount(header, kSeparator);
+    if (columns == 0)
+        return Failure("The first line (the header) is empty.", 1);
+    if (columns > kMaxTriggerColumns)
+        return Failure("The header has more than 100 fields.", 1);
+
+    table.Reset(columns, 0);
+    std::vector<TriggerTableData::CellRef> cells(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c)
+        cells[static_cast<size_t>(c)] =
+            table.Append(CleanHeaderName(FieldAt(c + 1, header, kSeparator)));
+    table.AddRow(cells.data());
+
+    std::string problem;
+    int lineNumber = 0;
+    const bool complete = ForEachLine(text, [&](const char* p, size_t n) {
+        ++lineNumber;
+        const char* const end = p + n;
+        if (n == 0 || std::memchr(p, '#', n) != nullptr)
+            return true;
+        if (FieldCount(std::string_view(p, n), kSeparator) != columns)
+            return true;
+        for (int c = 0; c < columns; ++c) {
+            const char* q = static_cast<const char*>(std::memchr(p, kSeparator, end - p));
+            if (q == nullptr)
+                q = end;
+            if (!ConvertField(table, c, p, static_cast<size_t>(q - p),
+                              cells[static_cast<size_t>(c)])) {
+                problem = "Column " + std::to_string(c + 1) + " holds " +
+                          QuotedField(p, static_cast<size_t>(q - p)) +
+                          (c == 0 ? ", not a whole number." : ", not a number.");
+                return false;
+            }
+            p = q + 1;
+        }
+        table.AddRow(cells.data());
+        return true;
+    });
+    if (!complete)
+        return Failure(problem, lineNumber);
+    if (table.RowCount() < 2)
+        return Failure("The file holds no data row.", 0);
+
+    TriggerLogParse result;
+    result.table = std::move(table);
+    return result;
+}
+
+TriggerLogParse ReadTriggerLogFile(const QString& path) {
+    QFile file(path);
+    const std::string shown = QFileInfo(path).fileName().toStdString();
+    if (!file.open(QIODevice::ReadOnly))
+        throw TriggerLogFileError("Cannot open the trigger log \"" + shown +
+                                  "\": " + file.errorString().toStdString());
+    std::string bytes(static_cast<size_t>(file.size()), '\0');
+    const qint64 read = file.read(bytes.data(), file.size());
+    if (read < 0)
+        throw TriggerLogFileError("Cannot read the trigger log \"" + shown +
+                                  "\": " + file.errorString().toStdString());
+    bytes.resize(static_cast<size_t>(read));
+    try {
+        return ParseTriggerLog(DecodeTextBytes(std::move(bytes)));
+    } catch (const TriggerLogFileError&) {
+        throw TriggerLogFileError("The trigger log \"" + shown + "\" holds no lines.");
+    }
+}
