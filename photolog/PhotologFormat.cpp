@@ -1,0 +1,67 @@
+#include "PhotologFormat.h"
+
+#include <QStringEncoder>
+
+std::optional<QChar> SeparatorChar(int dataSeperator) {
+    switch (dataSeperator) {
+    case 0:
+        return QChar(u'\t');
+    case 1:
+        return QChar(u',');
+    case 2:
+        return QChar(u';');
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> LayoutCommentLine(int dataFormat) {
+    switch (dataFormat) {
+    case 0:
+        return QStringLiteral("# QZ Photolog (Agisoft format)");
+    case 1:
+        return QStringLiteral("# QZ Photolog (Pix4D format)");
+    case 2:
+        return QStringLiteral("# QZ Photolog (User format)");
+    default:
+        return std::nullopt;
+    }
+}
+
+QString RowTail(const TriggerTable& table, int row, const std::vector<bool>& switches,
+                int dataSeperator) {
+    const std::optional<QChar> separator = SeparatorChar(dataSeperator);
+    QString tail;
+    if (!separator)
+        return tail;
+    const int columns = std::min<int>(table.ColCount(), static_cast<int>(switches.size()));
+    for (int c = 0; c < columns; ++c) {
+        if (!switches[static_cast<size_t>(c)])
+            continue;
+        tail += *separator;
+        tail += table.Cell(c, row).replace(QLatin1Char(','), QLatin1Char('.'));
+    }
+    return tail;
+}
+
+QString HeaderLine(const TriggerTable& table, const std::vector<bool>& switches,
+                   int dataSeperator) {
+    return QStringLiteral("# Filename") + RowTail(table, 0, switches, dataSeperator);
+}
+
+QStringList PhotologHeaderLines(const TriggerTable& table, const std::vector<bool>& switches,
+                                int dataFormat, int dataSeperator) {
+    QStringList lines;
+    if (const auto comment = LayoutCommentLine(dataFormat))
+        lines << *comment;
+    lines << HeaderLine(table, switches, dataSeperator);
+    return lines;
+}
+
+QByteArray PhotologFileBytes(const QStringList& lines) {
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    QStringEncoder encoder(QStringConverter::System);
+    return encoder(text);
+}

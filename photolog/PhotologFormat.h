@@ -1,0 +1,38 @@
+#pragma once
+
+#include "TriggerTable.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// The photo log's lines. Layout and separator are the item indexes of the two
+// choice boxes (DataFormat, DataSeperator); switches[c] tells whether column
+// position c is written.
+
+// The character written between fields; none for an index outside 0..2.
+std::optional<QChar> SeparatorChar(int dataSeperator);
+
+// "# QZ Photolog (... format)" for layouts 0..2; nothing for any other index.
+std::optional<QString> LayoutCommentLine(int dataFormat);
+
+// For each switched-on column, left to right: the separator and the cell, with
+// every "," turned into "."; a column adds nothing when no separator is chosen.
+QString RowTail(const TriggerTable& table, int row, const std::vector<bool>& switches,
+                int dataSeperator);
+
+// "# Filename" followed by the row tail of the names.
+QString HeaderLine(const TriggerTable& table, const std::vector<bool>& switches,
+                   int dataSeperator);
+
+// The file's first lines: the layout comment line (when there is one) and the
+// header line.
+QStringList PhotologHeaderLines(const TriggerTable& table, const std::vector<bool>& switches,
+                                int dataFormat, int dataSeperator);
+
+// The file's bytes: the system code page, no byte-order mark, CR LF after every
+// line, the last one included.
+QByteArray PhotologFileBytes(const QStringList& lines);
