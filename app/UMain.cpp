@@ -82,6 +82,7 @@ TFMain::TFMain(const QStringList& arguments, QWidget* parent)
 
     // The constructor's own steps. Numbers are converted locale-independently
     // throughout, so no process-wide decimal separator needs setting.
+    CreateStoredArrangement();
     ColumnCheckBoxes.fill(nullptr);
     JvPageControl1->SetActivePage(TabReadFile);
     TabOutputOptions->SetTabVisible(false);
@@ -155,6 +156,16 @@ void TFMain::CreateComponents() {
     BuildSelectPhotoPage();
     BuildCreateOutputPage();
     BuildOutputOptionsPage();
+}
+
+void TFMain::CreateStoredArrangement() {
+    // Name k is stored value 2k, Enabled k is 2k + 1.
+    for (int k = 0; k < kStoredColumns; ++k) {
+        JvFormStorage1->AddStoredValue(QStringLiteral("Name%1").arg(k),
+                                       TJvFormStorage::Kind::Text, QString());
+        JvFormStorage1->AddStoredValue(QStringLiteral("Enabled%1").arg(k),
+                                       TJvFormStorage::Kind::Truth, false);
+    }
 }
 
 void TFMain::BuildReadFilePage() {

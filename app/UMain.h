@@ -19,6 +19,9 @@ extern unsigned char StopRequested; // set by ESC; asks a running output run to 
 extern unsigned char Updating;      // the tool itself is rearranging the table
 extern unsigned char FirstShow;     // the first show of the window is still to come
 
+// The stored user arrangement covers this many column positions.
+constexpr int kStoredColumns = 10;
+
 // The main window: a wizard of four pages.
 class TFMain : public QWidget {
     Q_OBJECT
@@ -82,6 +85,7 @@ protected:
 
 private:
     void CreateComponents();
+    void CreateStoredArrangement();
     void BuildReadFilePage();
     void BuildSelectPhotoPage();
     void BuildCreateOutputPage();
