@@ -1,0 +1,73 @@
+#include "NumberFormat.h"
+
+#include <gtest/gtest.h>
+
+TEST(NumberFormat, GeneralFormatOfParsedNumbers) {
+    const struct {
+        const char* text;
+        const char* general;
+    } cases[] = {
+        {"271.0", "271"},
+        {"10.0001", "10.0001"},
+        {"100.50", "100.5"},
+        {"-12.5", "-12.5"},
+        {"0", "0"},
+        {"-0", "0"},
+        {"0.00001", "0.00001"},
+        {"0.000001", "1E-6"},
+        {"0.0000015", "1.5E-6"},
+        {"1e3", "1000"},
+        {"1.5E2", "150"},
+        {"2.5e-7", "2.5E-7"},
+        {"123456789012345", "123456789012345"},
+        {"1234567890123456", "1.23456789012346E15"},
+        {"1e20", "1E20"},
+        {"0.1", "0.1"},
+        {"1.23456789012345678", "1.23456789012346"},
+        {"999999999999999.9", "1E15"},
+        {"+3.25", "3.25"},
+        {".5", "0.5"},
+        {"5.", "5"},
+    };
+    for (const auto& c : cases) {
+        const auto value = ParseDouble(c.text);
+        ASSERT_TRUE(value.has_value()) << c.text;
+        EXPECT_EQ(FormatGeneral(*value), c.general) << c.text;
+    }
+}
+
+TEST(NumberFormat, RejectsWhatIsNotADecimalNumber) {
+    for (const char* text : {"", " ", "10,25", "abc", "1.2.3", "inf", "nan", "0x1A", "1e", "--1",
+                             "12a", "1 2"})
+        EXPECT_FALSE(ParseDouble(text).has_value()) << text;
+}
+
+TEST(NumberFormat, ParsesWholeNumbersOf32Bits) {
+    EXPECT_EQ(ParseInt32("007"), 7);
+    EXPECT_EQ(ParseInt32("-42"), -42);
+    EXPECT_EQ(ParseInt32("+5"), 5);
+    EXPECT_EQ(ParseInt32(" 12 "), 12);
+    EXPECT_EQ(ParseInt32("2147483647"), 2147483647);
+    EXPECT_EQ(ParseInt32("-2147483648"), -2147483647 - 1);
+    for (const char* text : {"", "2147483648", "1.5", "1e3", "Counter", "0x10", "1,0"})
+        EXPECT_FALSE(ParseInt32(text).has_value()) << text;
+}
+
+// The reader keeps fields that already are in their stored form; that shortcut
+// must agree with converting them for every form it accepts.
+TEST(NumberFormat, ShortcutsAgreeWithConversion) {
+    for (const char* text :
+         {"0", "-0", "7", "007", "10.0001", "271.0", "100.5", "0.00001", "0.000001", "0.5",
+          "-0.25", "123456789012345", "1234567890123456", "0.123456789012345",
+          "0.1234567890123456", "1.5", "1e3", "+1", "12.", "-12.5", "0.0", "10", "-10"}) {
+        const auto value = ParseDouble(text);
+        ASSERT_TRUE(value.has_value()) << text;
+        EXPECT_EQ(IsGeneralFormatted(text), FormatGeneral(*value) == text) << text;
+    }
+    for (const char* text : {"0", "-0", "7", "007", "-42", "+5", "2147483647", "2147483648",
+                             "-2147483648", "9999999999", "12"}) {
+        const auto value = ParseInt32(text);
+        EXPECT_EQ(IsPlainInt32(text), value.has_value() && std::to_string(*value) == text)
+            << text;
+    }
+}

@@ -1,0 +1,171 @@
+#include "TestSupport.h"
+#include "TextDecoding.h"
+#include "TriggerLogReader.h"
+
+#include <QStringEncoder>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kHeader =
+    "#Counter;Time;Longitude;Latitude;GPSAltitude[m](raw);BaroAltitude[m];Compass[deg]";
+const std::string kExample = kHeader +
+                             "\r\n1;2016-05-12T10:22:33;10.0001;50.0002;100.5;12.5;271.0"
+                             "\r\n2;2016-05-12T10:22:35;10.0003;50.0004;100.8;12.7;270.5\r\n";
+
+std::vector<std::string> Row(const TriggerTableData& table, int row) {
+    std::vector<std::string> cells;
+    for (int c = 0; c < table.ColCount(); ++c)
+        cells.emplace_back(table.Cell(c, row));
+    return cells;
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+Rows AllRows(const TriggerTableData& table) {
+    Rows rows;
+    for (int r = 0; r < table.RowCount(); ++r)
+        rows.push_back(Row(table, r));
+    return rows;
+}
+
+} // namespace
+
+TEST(TriggerLogReader, ReadsTheSevenColumnExample) {
+    const TriggerLogParse parse = ParseTriggerLog(kExample);
+    ASSERT_TRUE(parse.table.has_value()) << parse.problem;
+    EXPECT_EQ(AllRows(*parse.table),
+              (Rows{{"Counter", "Time", "Longitude", "Latitude", "GPSAltitude[m](raw)",
+                     "BaroAltitude[m]", "Compass[deg]"},
+                    {"1", "2016-05-12T10:22:33", "10.0001", "50.0002", "100.5", "12.5", "271"},
+                    {"2", "2016-05-12T10:22:35", "10.0003", "50.0004", "100.8", "12.7",
+                     "270.5"}}));
+}
+
+struct AcceptedCase {
+    const char* name;
+    std::string text;
+    Rows rows;
+};
+
+class AcceptedLogs : public testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(AcceptedLogs, GiveTheTable) {
+    const TriggerLogParse parse = ParseTriggerLog(GetParam().text);
+    ASSERT_TRUE(parse.table.has_value()) << parse.problem;
+    EXPECT_EQ(AllRows(*parse.table), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, AcceptedLogs,
+    testing::Values(
+        AcceptedCase{"LeadingZerosAndExponents", "#C;T;V\n007;x;1.5e2\n-3;y;2.50\n",
+                     {{"C", "T", "V"}, {"7", "x", "150"}, {"-3", "y", "2.5"}}},
+        AcceptedCase{"HeaderNamesCleaned", "# Counter ;\t Time;#A#B#\n1;t;1\n",
+                     {{"Counter", "Time", "AB"}, {"1", "t", "1"}}},
+        AcceptedCase{"CommentWithHeaderFieldCountSkipped", "#C;T;V\n1;a;1\n# x;y;z\n2;b;2\n",
+                     {{"C", "T", "V"}, {"1", "a", "1"}, {"2", "b", "2"}}},
+        AcceptedCase{"RepeatedHeaderSkipped", "#C;T;V\n1;a;1\n#C;T;V\n2;b;2\n",
+                     {{"C", "T", "V"}, {"1", "a", "1"}, {"2", "b", "2"}}},
+        AcceptedCase{"WrongFieldCountsAndEmptyLinesSkipped",
+                     "#C;T;V\n\n1;a;1;\n1;a\n2;b;2\n\n",
+                     {{"C", "T", "V"}, {"2", "b", "2"}}},
+        AcceptedCase{"EmptyTimeCell", "#C;T;V\n1;;3\n", {{"C", "T", "V"}, {"1", "", "3"}}},
+        AcceptedCase{"TimeCellKeptAsItIs", "#C;T;V\n1; 10,5 x ;3\n",
+                     {{"C", "T", "V"}, {"1", " 10,5 x ", "3"}}},
+        AcceptedCase{"CrLineEnds", "#C;T;V\r1;a;1\r2;b;2",
+                     {{"C", "T", "V"}, {"1", "a", "1"}, {"2", "b", "2"}}},
+        AcceptedCase{"MixedLineEnds", "#C;T;V\r\n1;a;1\n2;b;2\r",
+                     {{"C", "T", "V"}, {"1", "a", "1"}, {"2", "b", "2"}}},
+        AcceptedCase{"OneColumn", "#C\n5\n6\n", {{"C"}, {"5"}, {"6"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RejectedCase {
+    const char* name;
+    std::string text;
+    int line; // the line named in the problem, 0 for the whole file
+};
+
+class RejectedLogs : public testing::TestWithParam<RejectedCase> {};
+
+TEST_P(RejectedLogs, FailWithAProblem) {
+    const TriggerLogParse parse = ParseTriggerLog(GetParam().text);
+    EXPECT_FALSE(parse.table.has_value());
+    EXPECT_FALSE(parse.problem.empty());
+    EXPECT_EQ(parse.problemLine, GetParam().line) << parse.problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, RejectedLogs,
+    testing::Values(RejectedCase{"DecimalComma", "#C;T;V\n1;a;10,25\n", 2},
+                    RejectedCase{"TextInANumberColumn", "#C;T;V\n1;a;1\n2;b;x\n", 3},
+                    RejectedCase{"EmptyNumberCell", "#C;T;V\n1;a;\n", 2},
+                    RejectedCase{"CounterNotWhole", "#C;T;V\n1.5;a;1\n", 2},
+                    RejectedCase{"CounterBeyond32Bits", "#C;T;V\n3000000000;a;1\n", 2},
+                    RejectedCase{"HeaderWithoutHash", "Counter;Time;V\n1;a;1\n", 1},
+                    RejectedCase{"OnlyAHeader", "#C;T;V\n", 0},
+                    RejectedCase{"HeaderAndSkippedLines", "#C;T;V\n\n1;2\n# 1;2;3\n", 0},
+                    RejectedCase{"EmptyFirstLine", "\n#C;T;V\n1;a;1\n", 1},
+                    RejectedCase{"MoreThanAHundredFields", "#" + std::string(100, ';') + "\n",
+                                 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TriggerLogReader, AHundredFieldsAreTheLimit) {
+    std::string header = "#C;T";
+    std::string row = "1;t";
+    for (int c = 2; c < 100; ++c) {
+        header += ";V" + std::to_string(c);
+        row += ";" + std::to_string(c);
+    }
+    const TriggerLogParse parse = ParseTriggerLog(header + "\n" + row + "\n");
+    ASSERT_TRUE(parse.table.has_value()) << parse.problem;
+    EXPECT_EQ(parse.table->ColCount(), 100);
+}
+
+TEST(TriggerLogReader, EmptyTextIsAnError) {
+    EXPECT_THROW(ParseTriggerLog(""), TriggerLogFileError);
+}
+
+TEST(TriggerLogReader, DecodesByteOrderMarks) {
+    const QString text = QStringLiteral("#Zähler;Zeit;Höhe\r\n1;t;2\r\n");
+    const auto encode = [&](QStringConverter::Encoding encoding) {
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        const QByteArray bytes = encoder(text);
+        return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+    };
+    for (auto encoding : {QStringConverter::Utf8, QStringConverter::Utf16LE,
+                          QStringConverter::Utf16BE}) {
+        const TriggerLogParse parse = ParseTriggerLog(DecodeTextBytes(encode(encoding)));
+        ASSERT_TRUE(parse.table.has_value()) << parse.problem;
+        EXPECT_EQ(Row(*parse.table, 0), (std::vector<std::string>{"Zähler", "Zeit", "Höhe"}))
+            << "encoding " << encoding;
+        EXPECT_EQ(Row(*parse.table, 1), (std::vector<std::string>{"1", "t", "2"}));
+    }
+}
+
+TEST(TriggerLogReader, FileErrorsNameTheFile) {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("gone.txt"));
+    try {
+        ReadTriggerLogFile(missing);
+        FAIL() << "no error for a missing file";
+    } catch (const TriggerLogFileError& error) {
+        EXPECT_NE(std::string(error.what()).find("gone.txt"), std::string::npos) << error.what();
+    }
+    const QString empty = WriteFile(dir, QStringLiteral("empty.txt"), "");
+    try {
+        ReadTriggerLogFile(empty);
+        FAIL() << "no error for an empty file";
+    } catch (const TriggerLogFileError& error) {
+        EXPECT_NE(std::string(error.what()).find("empty.txt"), std::string::npos) << error.what();
+    }
+}
+
+TEST(TriggerLogReader, ReadsAFile) {
+    QTemporaryDir dir;
+    const TriggerLogParse parse =
+        ReadTriggerLogFile(WriteFile(dir, QStringLiteral("log.txt"), kExample));
+    ASSERT_TRUE(parse.table.has_value());
+    EXPECT_EQ(parse.table->RowCount(), 3);
+}
