@@ -11,3 +11,7 @@ enum DataSeperator { Tabulator = 0, Comma = 1, Semicolon = 2 };
 // Item texts, in index order. "Tabulator " carries a trailing blank.
 QStringList DataFormatItems();
 QStringList DataSeperatorItems();
+
+// The untranslated last line of the create button's caption for a layout;
+// empty for an index outside 0..2.
+QString CaptionSuffix(int dataFormat);

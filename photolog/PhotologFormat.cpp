@@ -1,6 +1,10 @@
 #include "PhotologFormat.h"
 
+#include "PhotoPaths.h"
+
 #include <QStringEncoder>
+
+#include <algorithm>
 
 std::optional<QChar> SeparatorChar(int dataSeperator) {
     switch (dataSeperator) {
@@ -49,6 +53,11 @@ QString HeaderLine(const TriggerTable& table, const std::vector<bool>& switches,
     return QStringLiteral("# Filename") + RowTail(table, 0, switches, dataSeperator);
 }
 
+QString PhotologDataRow(const QString& photoPath, const TriggerTable& table, int row,
+                        const std::vector<bool>& switches, int dataSeperator) {
+    return FileNameOf(photoPath) + RowTail(table, row, switches, dataSeperator);
+}
+
 QStringList PhotologHeaderLines(const TriggerTable& table, const std::vector<bool>& switches,
                                 int dataFormat, int dataSeperator) {
     QStringList lines;
@@ -56,6 +65,10 @@ QStringList PhotologHeaderLines(const TriggerTable& table, const std::vector<boo
         lines << *comment;
     lines << HeaderLine(table, switches, dataSeperator);
     return lines;
+}
+
+QString PhotologFilePath(const QString& photoPath, const QString& outputName) {
+    return FolderOf(photoPath) + outputName;
 }
 
 QByteArray PhotologFileBytes(const QStringList& lines) {

@@ -25,13 +25,21 @@ QString RowTail(const TriggerTable& table, int row, const std::vector<bool>& swi
                 int dataSeperator);
 
 // "# Filename" followed by the row tail of the names.
-QString HeaderLine(const TriggerTable& table, const std::vector<bool>& switches,
-                   int dataSeperator);
+QString HeaderLine(const TriggerTable& table, const std::vector<bool>& switches, int dataSeperator);
+
+// One photo's line: its file name without the folder, then the row tail of the
+// event row it was paired with.
+QString PhotologDataRow(const QString& photoPath, const TriggerTable& table, int row,
+                        const std::vector<bool>& switches, int dataSeperator);
 
 // The file's first lines: the layout comment line (when there is one) and the
 // header line.
 QStringList PhotologHeaderLines(const TriggerTable& table, const std::vector<bool>& switches,
                                 int dataFormat, int dataSeperator);
+
+// Where the file goes: the photo's folder (up to and including its last path
+// separator) followed by the output name as it stands.
+QString PhotologFilePath(const QString& photoPath, const QString& outputName);
 
 // The file's bytes: the system code page, no byte-order mark, CR LF after every
 // line, the last one included.

@@ -1,0 +1,163 @@
+// The output options of the main window: layouts, switches, column moves and the
+// preview lines.
+
+#include "UMain.h"
+
+#include "ColumnArrangement.h"
+#include "GridCellDelegate.h"
+#include "Multilang.h"
+#include "OutputOptions.h"
+#include "PhotologFormat.h"
+#include "Seams.h"
+#include "TriggerTable.h"
+
+#include <QHeaderView>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kPreviewFileName = QStringLiteral("IMG_0001.JPG");
+
+// The start row: the start counter with its fraction cut off.
+int StartRowOf(double value) {
+    const double row = std::trunc(value);
+    if (row >= std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (row <= std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(row);
+}
+
+// Sets Updating for its lifetime and then puts back the value it found.
+class UpdatingScope {
+public:
+    UpdatingScope() : saved_(Updating) { Updating = 1; }
+    ~UpdatingScope() { Updating = saved_; }
+    UpdatingScope(const UpdatingScope&) = delete;
+    UpdatingScope& operator=(const UpdatingScope&) = delete;
+
+private:
+    unsigned char saved_;
+};
+
+} // namespace
+
+void TFMain::BindColumnSwitch(QCheckBox* box) {
+    // A state set from code runs the handler as a click does.
+    connect(box, &QCheckBox::toggled, this,
+            [this] { RunGuarded(this, [this] { ColumnCheckBoxClick(); }); });
+}
+
+void TFMain::SetColumnSwitch(int position, bool on) {
+    if (position < 0 || position >= kColumnSwitchSlots)
+        return;
+    if (QCheckBox* box = ColumnCheckBoxes[static_cast<size_t>(position)])
+        box->setChecked(on);
+}
+
+std::vector<bool> TFMain::ColumnSwitchStates() const {
+    return SwitchStates(ColumnCheckBoxes, table_->ColCount());
+}
+
+void TFMain::SwapColumnInto(const QString& name, int position) {
+    ::SwapColumnInto(*table_, name, position);
+}
+
+void TFMain::ApplyDataFormat() {
+    if (!HasRequiredColumns(*table_)) {
+        ShowMessageBox(this, HeaderWarningText());
+        return;
+    }
+    const UpdatingScope updating;
+    QString caption =
+        MultiLang->GetText(QStringLiteral("Create Output file...")) + QStringLiteral("\r\n\r\n");
+    if (CBDataFormat->currentIndex() != Pix4D && CBDataFormat->currentIndex() != UserDefined)
+        CBDataFormat->setCurrentIndex(Agisoft);
+    const auto format = static_cast<DataFormat>(CBDataFormat->currentIndex());
+    if (format != UserDefined) {
+        const int separator = ApplyPreset(
+            *table_, format, [this](int position, bool on) { SetColumnSwitch(position, on); });
+        CBSeperator->setCurrentIndex(separator);
+    }
+    BCreateOutputFile->setText(caption + CaptionSuffix(format));
+}
+
+void TFMain::RestoreUserFormat() {
+    std::vector<StoredColumn> stored;
+    for (int k = 0; k < kStoredColumns; ++k)
+        stored.push_back(
+            {JvFormStorage1->StoredText(2 * k), JvFormStorage1->StoredTruth(2 * k + 1)});
+    ::RestoreUserFormat(*table_, stored,
+                        [this](int position, bool on) { SetColumnSwitch(position, on); });
+}
+
+void TFMain::CBDataFormatChange() {
+    if (!Updating) {
+        if (CBDataFormat->currentIndex() == UserDefined)
+            RestoreUserFormat();
+        ApplyDataFormat();
+    }
+    TabOutputOptionsShow();
+}
+
+void TFMain::CBSeperatorChange() {
+    if (!Updating)
+        CBDataFormat->setCurrentIndex(UserDefined);
+    TabOutputOptionsShow();
+}
+
+QString TFMain::BuildPreviewRow(int row) {
+    if (!TabCreateOutput->TabVisible())
+        return {};
+    return RowTail(*table_, row, ColumnSwitchStates(), CBSeperator->currentIndex());
+}
+
+void TFMain::RefreshPreview(TLabel* preview) {
+    preview->setText(kPreviewFileName + BuildPreviewRow(StartRowOf(EFirstPosition->value())));
+    preview->adjustSize();
+}
+
+void TFMain::TabCreateOutputShow() {
+    RefreshPreview(LPreview1);
+}
+
+void TFMain::TabOutputOptionsShow() {
+    RefreshPreview(LPreview2);
+}
+
+void TFMain::ColumnCheckBoxClick() {
+    if (!Updating) {
+        CBDataFormat->setCurrentIndex(UserDefined);
+        ApplyDataFormat();
+    }
+    Grid->viewport()->update();
+    TabOutputOptionsShow();
+}
+
+void TFMain::GridColumnMoved(int from, int to) {
+    const std::vector<bool> states = MovedSwitchStates(ColumnSwitchStates(), from, to);
+    for (size_t c = 0; c < states.size(); ++c)
+        SetColumnSwitch(static_cast<int>(c), states[c]);
+    LayOutColumnSwitches(ColumnCheckBoxes, Grid->ColWidths());
+    CBDataFormat->setCurrentIndex(UserDefined);
+    ApplyDataFormat();
+    TabOutputOptionsShow();
+}
+
+void TFMain::EFirstPositionChange() {
+    TabOutputOptionsShow();
+    Grid->viewport()->update();
+}
+
+void TFMain::BindGridDrawCell() {
+    auto switchedOn = [](int column) {
+        if (column < 0 || column >= kColumnSwitchSlots)
+            return false;
+        const QCheckBox* box = ColumnCheckBoxes[static_cast<size_t>(column)];
+        return box != nullptr && box->isChecked();
+    };
+    auto startValue = [this] { return EFirstPosition->value(); };
+    Grid->setItemDelegate(new GridCellDelegate(table_, switchedOn, startValue, Grid));
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <cstdint>
+
+class TriggerTable;
+
+// Cell backgrounds of the table as Windows colour values, 0x00BBGGRR.
+constexpr uint32_t kCellSwitchedOff = 0xFFFFFF; // white
+constexpr uint32_t kCellSwitchedOn = 0x99EEEE;  // light yellow
+// The start row keeps the column's colour with its red part masked.
+constexpr uint32_t kStartRowMask = 0xFFFFAA;
+
+uint32_t CellBackground(bool switchedOn, bool startRow);
+
+QColor FromWindowsColor(uint32_t bbggrr);
+
+// True when the row's cell in the "Counter" column (found ignoring letter case)
+// is a whole number equal to the start value. A table without that column, or a
+// cell that is no whole number, marks no row.
+bool IsStartRow(const TriggerTable& table, int row, double startValue);

@@ -1,0 +1,93 @@
+#include "ColumnArrangement.h"
+
+#include "TriggerTable.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kLongitude = QStringLiteral("Longitude");
+const QString kLatitude = QStringLiteral("Latitude");
+const QString kGpsAltitude = QStringLiteral("GPSAltitude[m](raw)");
+const QString kBaroAltitude = QStringLiteral("BaroAltitude[m]");
+const QString kCompass = QStringLiteral("Compass[deg]");
+
+QStringList SwitchedOnColumns(DataFormat preset) {
+    if (preset == Pix4D)
+        return {kLatitude, kLongitude, kBaroAltitude};
+    return {kLatitude, kLongitude, kGpsAltitude, kBaroAltitude, kCompass};
+}
+
+} // namespace
+
+const QStringList& PresetColumnNames() {
+    static const QStringList names{QStringLiteral("Counter"),
+                                   QStringLiteral("Time"),
+                                   kLongitude,
+                                   kLatitude,
+                                   kGpsAltitude,
+                                   kBaroAltitude,
+                                   kCompass};
+    return names;
+}
+
+const QStringList& RequiredColumnNames() {
+    static const QStringList names{kLatitude, kLongitude, kGpsAltitude, kBaroAltitude, kCompass};
+    return names;
+}
+
+bool HasRequiredColumns(const TriggerTable& table) {
+    return std::all_of(RequiredColumnNames().begin(), RequiredColumnNames().end(),
+                       [&table](const QString& name) { return table.FindColumn(name) >= 0; });
+}
+
+QString HeaderWarningText() {
+    return QStringLiteral("WARNING: Could not parse header information!\n\n"
+                          "Expected: "
+                          "Longitude;Latitude;GPSAltitude[m](raw);BaroAltitude[m];Compass[deg]");
+}
+
+void SwapColumnInto(TriggerTable& table, const QString& name, int position) {
+    const int from = table.FindColumn(name);
+    if (from < 0 || from == position)
+        return;
+    table.SwapColumns(from, position);
+}
+
+int ApplyPreset(TriggerTable& table, DataFormat preset, const SetColumnSwitch& setSwitch) {
+    for (int c = 0; c < table.ColCount(); ++c)
+        setSwitch(c, false);
+    const QStringList& names = PresetColumnNames();
+    for (int position = 0; position < names.size(); ++position)
+        SwapColumnInto(table, names[position], position);
+    for (const QString& name : SwitchedOnColumns(preset)) {
+        const int position = table.FindColumn(name);
+        if (position >= 0)
+            setSwitch(position, true);
+    }
+    return preset == Pix4D ? Comma : Tabulator;
+}
+
+void RestoreUserFormat(TriggerTable& table, const std::vector<StoredColumn>& stored,
+                       const SetColumnSwitch& setSwitch) {
+    const int count = std::min(table.ColCount(), static_cast<int>(stored.size()));
+    for (int k = 0; k < count; ++k) {
+        const StoredColumn& column = stored[static_cast<size_t>(k)];
+        // An empty name means nothing was stored for the position; it must not
+        // pull in a column whose header happens to be empty.
+        if (!column.name.isEmpty())
+            SwapColumnInto(table, column.name, k);
+        setSwitch(k, column.enabled);
+    }
+}
+
+std::vector<bool> MovedSwitchStates(std::vector<bool> states, int from, int to) {
+    const int count = static_cast<int>(states.size());
+    if (from < 0 || to < 0 || from >= count || to >= count)
+        return states;
+    if (from < to)
+        std::rotate(states.begin() + from, states.begin() + from + 1, states.begin() + to + 1);
+    else if (to < from)
+        std::rotate(states.begin() + to, states.begin() + from, states.begin() + from + 1);
+    return states;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+class TriggerTable;
+
+// Draws the data cells of the trigger table: white or light yellow by the
+// column's switch, the start row's band masked over it, and the cell's text
+// trimmed, black, centred on one line. The header is the view's own.
+class GridCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using SwitchedOn = std::function<bool(int column)>;
+    using StartValue = std::function<double()>;
+
+    GridCellDelegate(const TriggerTable* table, SwitchedOn switchedOn, StartValue startValue,
+                     QObject* parent);
+
+    // The background a data cell is drawn with; index rows are the model's.
+    QColor Background(const QModelIndex& index) const;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+private:
+    const TriggerTable* table_;
+    SwitchedOn switchedOn_;
+    StartValue startValue_;
+};
+
+// A cell's text as drawn: blanks and control characters cut off both ends, and
+// only what the system's 8-bit code page can hold.
+QString CellDisplayText(const QString& text);

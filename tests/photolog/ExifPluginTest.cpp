@@ -1,0 +1,153 @@
+#include "DateTimeValue.h"
+#include "ExifDll.h"
+
+#include "SampleFlight.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Loads the plugin built beside the tests, as the window's first show does.
+class ExifPluginTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        LoadExifLibrary(QCoreApplication::applicationDirPath(),
+                        [](const QString& message) { ADD_FAILURE() << message.toStdString(); });
+    }
+    void SetUp() override { ASSERT_NE(ExifReadDateProc, nullptr); }
+
+    QString Jpeg(const QString& name) {
+        const QString path = dir.filePath(name);
+        WriteSampleJpeg(path, std::nullopt);
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+const QDateTime kTaken(QDate(2016, 5, 12), QTime(10, 22, 33));
+
+TEST_F(ExifPluginTest, ReportsVersionOne) { EXPECT_EQ(ExifDllVersionProc(), 1); }
+
+TEST_F(ExifPluginTest, ReadsDateTimeOriginalWithItsSubSeconds) {
+    const QString path = dir.filePath("a.JPG");
+    WriteSampleJpeg(path, kTaken);
+    EXPECT_EQ(ToMilliseconds(ExifReadDate(path)), ToMilliseconds(ToDateTimeValue(kTaken)));
+    WriteSampleJpeg(path, kTaken, QStringLiteral("25"));
+    EXPECT_EQ(ToMilliseconds(ExifReadDate(path)), ToMilliseconds(ToDateTimeValue(kTaken)) + 250);
+}
+
+TEST_F(ExifPluginTest, FallsBackToDigitizedThenToTheImagesDate) {
+    const QString path = Jpeg("b.JPG");
+    WriteExifTags(path, {{"Exif.Image.DateTime", "2016:05:12 10:00:00"},
+                         {"Exif.Photo.DateTimeOriginal", "0000:00:00 00:00:00"}});
+    EXPECT_EQ(FromDateTimeValue(ExifReadDate(path)),
+              QDateTime(QDate(2016, 5, 12), QTime(10, 0)));
+    WriteExifTags(path, {{"Exif.Photo.DateTimeDigitized", "2016:05:12 11:00:00"}});
+    EXPECT_EQ(FromDateTimeValue(ExifReadDate(path)),
+              QDateTime(QDate(2016, 5, 12), QTime(11, 0)));
+    WriteExifTags(path, {{"Exif.Photo.DateTimeOriginal", "2016:05:12 12:00:00"}});
+    EXPECT_EQ(FromDateTimeValue(ExifReadDate(path)),
+              QDateTime(QDate(2016, 5, 12), QTime(12, 0)));
+}
+
+TEST_F(ExifPluginTest, NoUsableDateIsMinus700000) {
+    const QString noTags = Jpeg("none.JPG");
+    const QString badDate = Jpeg("bad.JPG");
+    WriteExifTags(badDate, {{"Exif.Photo.DateTimeOriginal", "2016:13:45 10:00:00"},
+                            {"Exif.Image.Make", "Quindle"}});
+    const QString text = WriteFile(dir, "text.JPG", "not a photo at all");
+    const QString empty = WriteFile(dir, "empty.JPG", "");
+    QByteArray dated;
+    {
+        WriteSampleJpeg(dir.filePath("full.JPG"), kTaken);
+        QFile full(dir.filePath("full.JPG"));
+        ASSERT_TRUE(full.open(QIODevice::ReadOnly));
+        dated = full.readAll();
+    }
+    const QString truncated =
+        WriteFile(dir, "truncated.JPG", dated.left(40).toStdString());
+    QByteArray damagedBytes = dated;
+    for (qsizetype i = 20; i < damagedBytes.size(); i += 3)
+        damagedBytes[i] = char(0xFF);
+    const QString damaged = WriteFile(dir, "damaged.JPG", damagedBytes.toStdString());
+    for (const QString& path : {noTags, badDate, text, empty, truncated, damaged,
+                                dir.filePath("missing.JPG"), dir.path()})
+        EXPECT_EQ(ExifReadDate(path), kNoExifDate) << path.toStdString();
+}
+
+TEST_F(ExifPluginTest, TakesPathsOfAnyLength) {
+    QString folder = dir.path();
+    while (folder.toUtf8().size() < 400)
+        folder += QStringLiteral("/a_rather_long_folder_name_for_the_photos");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/IMG_0001.JPG");
+    WriteSampleJpeg(path, kTaken);
+    EXPECT_EQ(ToMilliseconds(ExifReadDate(path)), ToMilliseconds(ToDateTimeValue(kTaken)));
+}
+
+// The loading step with the process-wide values saved, so that the real
+// plugin stays in use for the other tests.
+class ExifLoading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = {ExifLibrary, ExifDllVersionProc, ExifReadDateProc};
+        ExifLibrary = nullptr;
+        ExifDllVersionProc = nullptr;
+        ExifReadDateProc = nullptr;
+    }
+    void TearDown() override {
+        ExifLibrary = saved_.library;
+        ExifDllVersionProc = saved_.version;
+        ExifReadDateProc = saved_.readDate;
+    }
+    QStringList Load(const QString& pluginFile) {
+        if (!pluginFile.isEmpty())
+            EXPECT_TRUE(QFile::copy(pluginFile, dir.filePath(ExifLibraryFileName())));
+        QStringList messages;
+        LoadExifLibrary(dir.path(), [&](const QString& message) { messages << message; });
+        return messages;
+    }
+    QTemporaryDir dir;
+
+private:
+    struct {
+        QLibrary* library;
+        TExifDllVersion version;
+        TExifReadDate readDate;
+    } saved_{};
+};
+
+TEST_F(ExifLoading, NoPluginFileSaysSo) {
+    EXPECT_EQ(Load({}), QStringList{"EXIF.DLL not found!"});
+    EXPECT_EQ(ExifReadDateProc, nullptr);
+    EXPECT_EQ(ExifReadDate(dir.filePath("x.JPG")), kNoExifDate);
+}
+
+TEST_F(ExifLoading, NoVersionExportSaysSo) {
+    EXPECT_EQ(Load(QStringLiteral(FAKE_EXIF_NO_VERSION)),
+              QStringList{"EXIF.DLL: Version not found!"});
+    EXPECT_NE(ExifLibrary, nullptr);
+    EXPECT_EQ(ExifReadDateProc, nullptr);
+}
+
+TEST_F(ExifLoading, AnotherVersionIsNotUsedAndNotReported) {
+    EXPECT_TRUE(Load(QStringLiteral(FAKE_EXIF_VERSION_2)).isEmpty());
+    EXPECT_NE(ExifLibrary, nullptr);
+    EXPECT_EQ(ExifDllVersionProc(), 2);
+    EXPECT_EQ(ExifReadDateProc, nullptr);
+}
+
+TEST_F(ExifLoading, AFileThatIsNoLibraryIsSilentlyNotUsed) {
+    WriteFile(dir, ExifLibraryFileName(), "not a library");
+    EXPECT_TRUE(Load({}).isEmpty());
+    EXPECT_EQ(ExifLibrary, nullptr);
+    EXPECT_EQ(ExifReadDateProc, nullptr);
+}
+
+} // namespace

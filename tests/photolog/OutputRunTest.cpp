@@ -1,0 +1,295 @@
+#include "ExifDll.h"
+#include "OutputRun.h"
+#include "PhotoFiles.h"
+#include "RunFixture.h"
+
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+// The plugin built beside the tests, loaded once for the process.
+PhotoTimeSource ExifPluginSource() {
+    LoadExifLibrary(QCoreApplication::applicationDirPath(), [](const QString& message) {
+        ADD_FAILURE() << message.toStdString();
+    });
+    return CurrentPhotoTimeSource();
+}
+
+PhotoTimeSource FileTimeSource() { return {false, FileModificationTime}; }
+
+QString Identity(const QString& text) { return text; }
+
+// The photo log's expected lines: the two header lines, then the paired photos
+// with the Time, Longitude and Latitude cells of their events.
+QStringList ExpectedPhotolog(const FlightFixture& f, const std::vector<int>& skippedPhotos = {}) {
+    QStringList lines{"# QZ Photolog (Agisoft format)", "# Filename\tTime\tLongitude\tLatitude"};
+    for (qsizetype i = 0; i < f.flight.photoPaths.size(); ++i) {
+        const int event = f.flight.photoEvents[size_t(i)];
+        if (event == 0 || std::count(skippedPhotos.begin(), skippedPhotos.end(), i))
+            continue;
+        lines << QFileInfo(f.flight.photoPaths[i]).fileName() + "\t" + f.table.Cell(1, event) +
+                     "\t" + f.table.Cell(2, event) + "\t" + f.table.Cell(3, event);
+    }
+    return lines;
+}
+
+std::string Bytes(const QStringList& lines) {
+    std::string bytes;
+    for (const QString& line : lines)
+        bytes += line.toStdString() + "\r\n";
+    return bytes;
+}
+
+// 30 photos: 29 for 30 events (the 12th trigger got no photo) and one extra after
+// the 20th, the camera clock 59 min 53 s behind the log's.
+SampleFlightSpec MissedAndExtraFlight() {
+    SampleFlightSpec spec;
+    spec.cameraClockOffsetMs = -(59 * 60 + 53) * 1000;
+    spec.missedTrigger = 12;
+    spec.extraPhotoAfter = 20;
+    return spec;
+}
+
+TEST(OutputRun, PairsTheRealPhotosSkipsTheExtraOneAndWritesThePhotolog) {
+    FlightFixture f(MissedAndExtraFlight());
+    ASSERT_EQ(f.flight.photoPaths.size(), 30);
+    RecordingView view;
+    view.memo << "previous run";
+    const OutputRunResult result =
+        OutputRun(f.table, f.SettingsFrom(0), view, Identity, ExifPluginSource()).Execute();
+
+    QStringList expected{"Using Path: " + f.flight.photoFolder, "Using EXIF time",
+                         "Time Difference: 00:59:53", "30 files found.\n",
+                         "Gathering data. Please wait... (Press ESC to abort)"};
+    for (qsizetype i = 0; i < 30; ++i) {
+        const int event = f.flight.photoEvents[size_t(i)];
+        const QString name = QFileInfo(f.flight.photoPaths[i]).fileName();
+        if (event == 0) {
+            // The extra photo lies 2.5 s after event 20 (10:24:08) in log time.
+            expected << name + ": ? 10:24:10 File skipped:";
+        } else {
+            const QString logTime = f.table.Cell(1, event).mid(11, 8);
+            expected << name + ": ? " + logTime + " ok.";
+        }
+    }
+    expected << "------------------" << "29 of 30 matching files found ."
+             << "Writing output file (photolog.txt)..." << "Finished !";
+    EXPECT_EQ(view.memo, expected);
+    EXPECT_EQ(view.memo[5], "IMG_0001.JPG: ? 10:22:33 ok.");
+
+    const QStringList photolog = ExpectedPhotolog(f);
+    EXPECT_EQ(photolog[2], "IMG_0001.JPG\t2016-05-12T10:22:33\t10.0001\t50.0002");
+    EXPECT_EQ(ReadFile(f.PhotologPath()), Bytes(photolog));
+    EXPECT_EQ(result.pairedCount, 29);
+    EXPECT_EQ(result.photoCount, 30);
+    EXPECT_EQ(result.outputPath, f.PhotologPath());
+
+    EXPECT_EQ(view.caption, f.flight.photoFolder);
+    EXPECT_EQ(view.progressPosition, 0);
+    EXPECT_EQ(view.progressMaximum, 30);
+    EXPECT_EQ(view.steps, 30);
+    EXPECT_EQ(view.eventRuns, 3); // after photos 0, 10 and 20
+    EXPECT_EQ(view.waits, 1);
+    EXPECT_EQ(view.waitDepth, 0);
+    EXPECT_TRUE(view.reportShown);
+    EXPECT_TRUE(view.progressHidden);
+}
+
+TEST(OutputRun, LooksUpItsOwnTextsOnly) {
+    SampleFlightSpec spec;
+    spec.events = 2;
+    FlightFixture f(spec);
+    QFile::remove(f.flight.photoPaths[1]);
+    WriteSampleJpeg(f.flight.photoPaths[1], std::nullopt);
+    RecordingView view;
+    OutputRun(f.table, f.SettingsFrom(0), view,
+              [](const QString& text) { return "<" + text + ">"; }, ExifPluginSource())
+        .Execute();
+    EXPECT_EQ(view.memo,
+              QStringList({"<Using Path:> " + f.flight.photoFolder, "<Using EXIF time>",
+                           "<Time Difference:> 00:00:00", "2 <files found.\n>",
+                           "<Gathering data. Please wait... (Press ESC to abort)>",
+                           "IMG_0001.JPG: ? 10:22:33 ok.",
+                           "IMG_0002.JPG: ? 00:00:00 <File skipped:> No EXIF date.",
+                           "------------------", "1 of 2 <matching files found .>",
+                           "<ERROR while reading EXIF information!>",
+                           "<Writing output file> (photolog.txt)...", "<Finished !>"}));
+    EXPECT_EQ(ReadFile(f.PhotologPath()), Bytes(ExpectedPhotolog(f, {1})));
+}
+
+TEST(OutputRun, StartRowOtherThanOneAndACameraClockAhead) {
+    SampleFlightSpec spec;
+    spec.events = 8;
+    spec.cameraClockOffsetMs = 30'000; // camera ahead: the difference is negative
+    FlightFixture f(spec);
+    RecordingView view;
+    const OutputRunResult result =
+        OutputRun(f.table, f.SettingsFrom(4), view, Identity, ExifPluginSource()).Execute();
+    EXPECT_EQ(view.memo[2], "Time Difference: 00:00:30");
+    EXPECT_EQ(result.pairedCount, 8); // pairing still starts at the first event
+    EXPECT_EQ(ReadFile(f.PhotologPath()), Bytes(ExpectedPhotolog(f)));
+}
+
+TEST(OutputRun, WithoutThePluginFileTimesAreUsed) {
+    SampleFlightSpec spec;
+    spec.events = 5;
+    spec.cameraClockOffsetMs = 3'600'000;
+    FlightFixture f(spec);
+    const TExifReadDate saved = ExifReadDateProc;
+    ExifReadDateProc = nullptr;
+    RecordingView view;
+    const OutputRunResult result =
+        OutputRun(f.table, f.SettingsFrom(0), view, Identity, CurrentPhotoTimeSource()).Execute();
+    ExifReadDateProc = saved;
+    EXPECT_EQ(view.memo[1], "Using file time (no EXIF.DLL found!)");
+    EXPECT_EQ(view.memo[2], "Time Difference: 01:00:00");
+    EXPECT_EQ(result.pairedCount, 5);
+}
+
+TEST(OutputRun, EscAfterPhotoTenWritesNothingAndKeepsTheEarlierPhotolog) {
+    FlightFixture f(SampleFlightSpec{});
+    QFile earlier(f.PhotologPath());
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier photolog\r\n");
+    earlier.close();
+
+    RecordingView view;
+    view.stop = true; // an ESC before the start has no effect
+    view.stopAtEventRun = 2;
+    const OutputRunResult result =
+        OutputRun(f.table, f.SettingsFrom(0), view, Identity, ExifPluginSource()).Execute();
+    EXPECT_TRUE(result.stopped);
+    EXPECT_TRUE(result.outputPath.isEmpty());
+    ASSERT_EQ(view.memo.size(), 5 + 11 + 1); // photos 0 to 10 are shown
+    EXPECT_EQ(view.memo[15], "IMG_0011.JPG: ? 10:23:23 ok.");
+    EXPECT_EQ(view.memo.back(), "STOPPED: User canceled operation");
+    EXPECT_EQ(ReadFile(f.PhotologPath()), "earlier photolog\r\n");
+    EXPECT_EQ(view.waitDepth, 0);
+    EXPECT_TRUE(view.progressHidden);
+}
+
+TEST(OutputRun, AFolderWithoutPhotosWritesTheHeaderLinesOnly) {
+    SampleFlightSpec spec;
+    spec.events = 3;
+    FlightFixture f(spec);
+    OutputRunSettings settings = f.SettingsFrom(0);
+    for (const QString& photo : f.flight.photoPaths)
+        QFile::rename(photo, photo + ".raw");
+    RecordingView view;
+    // The selected photo is gone too: its time is no EXIF date, which changes
+    // nothing but the difference.
+    OutputRun(f.table, settings, view, Identity, ExifPluginSource()).Execute();
+    EXPECT_EQ(view.memo[3], "0 files found.\n");
+    EXPECT_EQ(view.memo[6], "0 of 3 matching files found .");
+    EXPECT_EQ(view.steps, 0);
+    EXPECT_EQ(ReadFile(f.PhotologPath()), Bytes(ExpectedPhotolog(f).mid(0, 2)));
+}
+
+TEST(OutputRun, AFolderThatDoesNotExistFindsNothingAndCannotBeWritten) {
+    SampleFlightSpec spec;
+    spec.events = 3;
+    FlightFixture f(spec);
+    OutputRunSettings settings = f.SettingsFrom(0);
+    settings.photoPath = f.dir.path() + "/missing/IMG_0001.JPG";
+    RecordingView view;
+    OutputRun run(f.table, settings, view, Identity, ExifPluginSource());
+    EXPECT_THROW(run.Execute(), PhotologWriteError);
+    EXPECT_EQ(view.memo[3], "0 files found.\n");
+    EXPECT_EQ(view.memo.back(), "Writing output file (photolog.txt)...");
+    EXPECT_TRUE(view.progressHidden);
+}
+
+TEST(OutputRun, AnUnreadableStartTimeEndsTheRunBeforeTheMemoIsCleared) {
+    SampleFlightSpec spec;
+    spec.events = 3;
+    FlightFixture f(spec);
+    f.table.SetCell(1, 2, "2016-05-12 10:22:38");
+    RecordingView view;
+    view.memo << "previous run";
+    OutputRun run(f.table, f.SettingsFrom(1), view, Identity, ExifPluginSource());
+    try {
+        run.Execute();
+        FAIL() << "no error";
+    } catch (const std::exception& error) {
+        EXPECT_NE(std::string(error.what()).find("row 2"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(view.memo, QStringList{"previous run"});
+    EXPECT_TRUE(view.progressHidden);
+    EXPECT_EQ(view.waits, 0);
+    EXPECT_FALSE(QFile::exists(f.PhotologPath()));
+}
+
+TEST(OutputRun, AnUnreadableEventTimeEndsTheRunWhenPairingReachesItKeepingTheMemo) {
+    SampleFlightSpec spec;
+    spec.events = 6;
+    FlightFixture f(spec);
+    f.table.SetCell(1, 4, "");
+    RecordingView view;
+    OutputRun run(f.table, f.SettingsFrom(0), view, Identity, ExifPluginSource());
+    EXPECT_THROW(run.Execute(), std::runtime_error);
+    EXPECT_EQ(view.memo.back(), "IMG_0003.JPG: ? 10:22:43 ok.");
+    EXPECT_EQ(view.waitDepth, 0);
+    EXPECT_TRUE(view.progressHidden);
+    EXPECT_FALSE(QFile::exists(f.PhotologPath()));
+}
+
+TEST(OutputRun, NoStartRowOrNoTimeColumnIsAClearError) {
+    SampleFlightSpec spec;
+    spec.events = 2;
+    FlightFixture f(spec);
+    RecordingView view;
+    OutputRunSettings settings = f.SettingsFrom(0);
+    settings.startRow = 3;
+    EXPECT_THROW(OutputRun(f.table, settings, view, Identity, ExifPluginSource()).Execute(),
+                 std::runtime_error);
+    f.table.SetCell(1, 0, "Clock");
+    EXPECT_THROW(
+        OutputRun(f.table, f.SettingsFrom(0), view, Identity, ExifPluginSource()).Execute(),
+        std::runtime_error);
+}
+
+#ifdef Q_OS_UNIX
+// A write that fails half-way (here: the file size limit) leaves the earlier
+// photo log as it was.
+TEST(OutputRun, AFailedWriteKeepsTheEarlierPhotolog) {
+    FlightFixture f(SampleFlightSpec{});
+    const std::string earlier = "earlier photolog\r\n";
+    QFile file(f.PhotologPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(earlier.c_str());
+    file.close();
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 200;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    RecordingView view;
+    bool failed = false;
+    try {
+        OutputRun(f.table, f.SettingsFrom(0), view, Identity, ExifPluginSource()).Execute();
+    } catch (const PhotologWriteError& error) {
+        failed = true;
+        EXPECT_NE(std::string(error.what()).find("photolog.txt"), std::string::npos);
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(ReadFile(f.PhotologPath()), earlier);
+    EXPECT_EQ(QDir(f.flight.photoFolder).entryList(QDir::Files).filter("photolog").size(), 1)
+        << "a temporary file was left behind";
+}
+#endif
+
+} // namespace

@@ -1,0 +1,102 @@
+#include "WindowDriver.h"
+
+#include "Components.h"
+#include "SampleFlight.h"
+#include "TestSupport.h"
+#include "TriggerTable.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The window with a sample flight read and its first photo chosen: 30 photos
+// for 30 events, the 12th trigger without photo, an extra photo after the 20th.
+class OutputWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SampleFlightSpec spec;
+        spec.missedTrigger = 12;
+        spec.extraPhotoAfter = 20;
+        spec.cameraClockOffsetMs = -7000;
+        flight = WriteSampleFlight(dir.path(), spec);
+        driver.Show();
+        ASSERT_TRUE(driver.Messages().empty()) << "the EXIF plugin did not load";
+        driver.ReadLog(flight.logPath);
+        driver.ChoosePhoto(flight.photoPaths[0]);
+        ASSERT_EQ(window().EPhotoFilename->text(), flight.photoPaths[0]);
+    }
+    TFMain& window() { return driver.Window(); }
+    void ClickCreate() {
+        window().JvPageControl1->SetActivePage(window().TabCreateOutput);
+        QTest::mouseClick(window().BCreateOutputFile, Qt::LeftButton);
+    }
+    QStringList Memo() { return window().MInfo->toPlainText().split(QLatin1Char('\n')); }
+    QString PhotologPath() const { return flight.photoFolder + QStringLiteral("photolog.txt"); }
+
+    QTemporaryDir dir;
+    SampleFlight flight;
+    WindowDriver driver;
+};
+
+TEST_F(OutputWindowTest, CreatesThePhotologAndReportsInTheMemo) {
+    ClickCreate();
+    EXPECT_TRUE(driver.Messages().empty());
+    const QStringList memo = Memo();
+    EXPECT_EQ(memo.first(), "Using Path: " + flight.photoFolder);
+    EXPECT_EQ(memo[1], "Using EXIF time");
+    EXPECT_EQ(memo[2], "Time Difference: 00:00:07");
+    EXPECT_EQ(memo[3], "30 files found.");
+    EXPECT_EQ(memo[4], ""); // the count text ends in a line feed
+    EXPECT_TRUE(memo.contains("29 of 30 matching files found ."));
+    EXPECT_EQ(memo.count("Finished !"), 1);
+
+    const std::string photolog = ReadFile(PhotologPath());
+    EXPECT_EQ(QString::fromStdString(photolog).count("\r\n"), 2 + 29);
+    EXPECT_NE(photolog.find("\r\nIMG_0001.JPG"), std::string::npos);
+    EXPECT_EQ(photolog.find("IMG_0022.JPG"), std::string::npos); // the extra photo
+    EXPECT_EQ(window().windowTitle(), flight.photoFolder);
+    EXPECT_TRUE(window().MInfo->isVisible());
+    EXPECT_FALSE(window().ProgressBar->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(OutputWindowTest, ASecondClickDuringARunIsIgnored) {
+    QTimer::singleShot(0, &window(), [this] { window().BCreateOutputFile->click(); });
+    ClickCreate();
+    EXPECT_EQ(Memo().count("Finished !"), 1);
+    EXPECT_EQ(Memo().count("Using EXIF time"), 1);
+}
+
+TEST_F(OutputWindowTest, EscStopsTheRunWithoutWritingAFile) {
+    QTimer::singleShot(0, &window(), [this] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(window().MInfo, &press);
+    });
+    ClickCreate();
+    EXPECT_EQ(Memo().last(), "STOPPED: User canceled operation");
+    EXPECT_EQ(Memo().filter(": ? ").size(), 1); // seen after photo 0
+    EXPECT_FALSE(QFile::exists(PhotologPath()));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(OutputWindowTest, AnErrorIsShownAndTheMemoKept) {
+    ClickCreate();
+    const QString before = window().MInfo->toPlainText();
+    QFile::remove(PhotologPath());
+    window().Table()->SetCell(1, 1, QStringLiteral("later"));
+    ClickCreate();
+    ASSERT_EQ(driver.Messages().size(), 1u);
+    EXPECT_TRUE(driver.Messages()[0].text.contains("\"later\"")) << driver.Messages()[0].text.toStdString();
+    EXPECT_EQ(window().MInfo->toPlainText(), before);
+    EXPECT_FALSE(QFile::exists(PhotologPath()));
+    EXPECT_FALSE(window().ProgressBar->isVisible());
+}
+
+} // namespace
