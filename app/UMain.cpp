@@ -254,6 +254,20 @@ void TFMain::BindHandlers() {
             [this] { RunGuarded(this, [this] { RzButton1Click(); }); });
     connect(RzButton2, &QPushButton::clicked, this,
             [this] { RunGuarded(this, [this] { SpeedButton1Click(); }); });
+    connect(CBDataFormat, &QComboBox::activated, this,
+            [this] { RunGuarded(this, [this] { CBDataFormatChange(); }); });
+    connect(CBSeperator, &QComboBox::activated, this,
+            [this] { RunGuarded(this, [this] { CBSeperatorChange(); }); });
+    connect(EFirstPosition, &QDoubleSpinBox::valueChanged, this,
+            [this] { RunGuarded(this, [this] { EFirstPositionChange(); }); });
+    connect(TabCreateOutput, &TTabSheet::Shown, this,
+            [this] { RunGuarded(this, [this] { TabCreateOutputShow(); }); });
+    connect(TabOutputOptions, &TTabSheet::Shown, this,
+            [this] { RunGuarded(this, [this] { TabOutputOptionsShow(); }); });
+    connect(Grid, &TStringGrid::ColumnMoved, this, [this](int from, int to) {
+        RunGuarded(this, [this, from, to] { GridColumnMoved(from, to); });
+    });
+    BindGridDrawCell();
 }
 
 // ---------------------------------------------------------------------------
@@ -305,6 +319,10 @@ void TFMain::RzButton1Click() {
         return;
     }
     TabSelectPhoto->SetTabVisible(true);
+    Updating = 1;
+    RestoreUserFormat();
+    Updating = 0;
+    ApplyDataFormat();
     JvPageControl1->SetActivePage(TabSelectPhoto);
     MInfo->clear();
 }
@@ -338,8 +356,6 @@ void TFMain::ShowLoadedTable(TriggerTableData data) {
                           [this](QCheckBox* box) { BindColumnSwitch(box); });
     SetStartCounterRange();
 }
-
-void TFMain::BindColumnSwitch(QCheckBox* /*box*/) {}
 
 void TFMain::SetStartCounterRange() {
     // A load guarantees whole numbers in column 0 of every data row.

@@ -72,6 +72,22 @@ public:
     void FormKeyPress(QChar& key);
     void RzButton1Click();
     void SpeedButton1Click();
+    void CBDataFormatChange();
+    void CBSeperatorChange();
+    void TabCreateOutputShow();
+    void TabOutputOptionsShow();
+    void ColumnCheckBoxClick();
+    void GridColumnMoved(int from, int to);
+    void EFirstPositionChange();
+
+    // The output layout: applies the chosen layout to the table, its switches,
+    // the separator and the create button's caption.
+    void ApplyDataFormat();
+    void SwapColumnInto(const QString& name, int position);
+    // Puts the stored user arrangement back onto the table.
+    void RestoreUserFormat();
+    // The row tail of a table row, or empty text while no photo is chosen.
+    QString BuildPreviewRow(int row);
 
     // Reads a trigger log into the table; false when the load failed and the
     // error was shown. Errors in reading the file itself are thrown.
@@ -95,6 +111,10 @@ private:
     void ShowLoadedTable(TriggerTableData data);
     void SetStartCounterRange();
     void BindColumnSwitch(QCheckBox* box);
+    void BindGridDrawCell();
+    void SetColumnSwitch(int position, bool on);
+    std::vector<bool> ColumnSwitchStates() const;
+    void RefreshPreview(TLabel* preview);
     void HideLaterPages();
 
     TriggerTable* table_ = nullptr;
