@@ -10,10 +10,17 @@
 #include <QPainterPath>
 #include <QRegularExpression>
 #include <QStackedWidget>
+#include <QTextBlock>
+#include <QTextCursor>
 
 TLabel::TLabel(const QString& name, const QString& caption, QWidget* parent)
     : QLabel(caption, parent) {
     setObjectName(name);
+}
+
+void TLabel::SetCaption(const QString& caption) {
+    setText(caption);
+    adjustSize();
 }
 
 TRzButton::TRzButton(const QString& name, const QString& caption, QWidget* parent)
@@ -26,14 +33,15 @@ TEdit::TEdit(const QString& name, const QString& text, QWidget* parent) : QLineE
 }
 
 TComboBox::TComboBox(const QString& name, const QStringList& items, QWidget* parent)
-    : QComboBox(parent) {
+    : QComboBox(parent), items_(new TComboBoxStrings(this)) {
     setObjectName(name);
     setEditable(false);
     addItems(items);
     setCurrentIndex(-1);
 }
 
-TMemo::TMemo(const QString& name, QWidget* parent) : QPlainTextEdit(parent) {
+TMemo::TMemo(const QString& name, QWidget* parent)
+    : QPlainTextEdit(parent), lines_(new TMemoStrings(this)) {
     setObjectName(name);
     setReadOnly(true);
     setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -42,6 +50,20 @@ TMemo::TMemo(const QString& name, QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void TMemo::AddLine(const QString& line) { appendPlainText(line); }
+
+int TMemoStrings::Count() const {
+    return memo_->document()->isEmpty() ? 0 : memo_->document()->blockCount();
+}
+
+QString TMemoStrings::Strings(int index) const {
+    return memo_->document()->findBlockByNumber(index).text();
+}
+
+void TMemoStrings::Put(int index, const QString& text) {
+    QTextCursor cursor(memo_->document()->findBlockByNumber(index));
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(text);
+}
 
 TProgressBar::TProgressBar(const QString& name, QWidget* parent) : QProgressBar(parent) {
     setObjectName(name);

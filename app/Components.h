@@ -16,6 +16,8 @@
 #include <QTableView>
 #include <QWidget>
 
+#include "StringLists.h"
+
 #include <functional>
 #include <vector>
 
@@ -23,10 +25,12 @@ class TriggerTable;
 
 class TLabel : public QLabel {
     Q_OBJECT
-    Q_PROPERTY(QString Caption READ text WRITE setText)
+    Q_PROPERTY(QString Caption READ text WRITE SetCaption)
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
 public:
     TLabel(const QString& name, const QString& caption, QWidget* parent);
+    // A new caption resizes the label to fit it, as a translated one may be longer.
+    void SetCaption(const QString& caption);
 };
 
 // The large push button; Enter on its page presses it when it is the default.
@@ -50,18 +54,54 @@ public:
 // no change handler: handlers connect to `activated`, the user's pick.
 class TComboBox : public QComboBox {
     Q_OBJECT
+    Q_PROPERTY(TStrings* Items READ Items)
     Q_PROPERTY(QString Text READ currentText)
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
 public:
     TComboBox(const QString& name, const QStringList& items, QWidget* parent);
+    TStrings* Items() const { return items_; }
+
+private:
+    TStrings* items_;
+};
+
+// A combo box's items as a list of lines.
+class TComboBoxStrings : public TStrings {
+    Q_OBJECT
+public:
+    explicit TComboBoxStrings(QComboBox* box) : TStrings(box), box_(box) {}
+    int Count() const override { return box_->count(); }
+    QString Strings(int index) const override { return box_->itemText(index); }
+    void Put(int index, const QString& text) override { box_->setItemText(index, text); }
+
+private:
+    QComboBox* box_;
 };
 
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
+    Q_PROPERTY(TStrings* Lines READ Lines)
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
 public:
     TMemo(const QString& name, QWidget* parent);
     void AddLine(const QString& line);
+    TStrings* Lines() const { return lines_; }
+
+private:
+    TStrings* lines_;
+};
+
+// A memo's text as a list of lines; an empty memo has none.
+class TMemoStrings : public TStrings {
+    Q_OBJECT
+public:
+    explicit TMemoStrings(QPlainTextEdit* memo) : TStrings(memo), memo_(memo) {}
+    int Count() const override;
+    QString Strings(int index) const override;
+    void Put(int index, const QString& text) override;
+
+private:
+    QPlainTextEdit* memo_;
 };
 
 class TProgressBar : public QProgressBar {

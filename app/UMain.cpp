@@ -137,6 +137,10 @@ void TFMain::CreateComponents() {
                                  QStringLiteral("Triggerfile (*.TXT)|*.TXT"), this);
     MultiLang = new TMultiLang(this);
     MultiLang->setObjectName(QStringLiteral("MultiLang"));
+    MultiLang->SetLogTextOnly(false);
+    MultiLang->SetStrings({QStringLiteral("Caption"), QStringLiteral("Hint"),
+                           QStringLiteral("Lines"), QStringLiteral("Items"),
+                           QStringLiteral("Text"), QStringLiteral("Title")});
 
     JvPageControl1 = new TJvPageControl(QStringLiteral("JvPageControl1"), this);
     JvPageControl1->setFont(NamedFont(QStringLiteral("Tahoma"), 10));
@@ -274,7 +278,8 @@ void TFMain::BindHandlers() {
 
 void TFMain::FormCreate() {
     if (!arguments_.isEmpty())
-        MultiLang->SetForceLang(arguments_.first());
+        MultiLang->SetForceLang(ToAnsi(arguments_.first()));
+    MultiLang->TranslateForm(this);
 }
 
 void TFMain::showEvent(QShowEvent* event) {

@@ -1,5 +1,366 @@
 #include "Multilang.h"
 
-TMultiLang::TMultiLang(QObject* owner) : QObject(owner) {}
+#include "NumberFormat.h"
+#include "StringLists.h"
+#include "TextDecoding.h"
 
-QString TMultiLang::GetText(const QString& text) { return text; }
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QMetaProperty>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QWidget>
+
+#include <exception>
+#include <optional>
+
+namespace {
+
+// Shared by every instance: the component is one per process.
+QString LangFileName;
+QString LogFileName;
+QList<AnsiString> LogLines;
+AnsiString LogContext;
+QString FileFolderForTests;
+
+const AnsiString kTextContext = "# TEXT #";
+constexpr int kContextWidth = 40;
+constexpr int kMaxTranslationLength = 255;
+const char* const kLogHeader[] = {
+    "Unknown text - please copy to languagefile and translate...",
+    "$ = LF, ~ = CR",
+    "-----------------------------------------------------------",
+};
+// Only objects of these classes are translated line by line.
+const char* const kStringListClasses[] = {"TMemoStrings", "TStrings", "TComboBoxStrings",
+                                          "TStringList"};
+
+// Leading and trailing blanks and control characters removed.
+QString Trim(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first].unicode() <= u' ')
+        ++first;
+    while (last > first && text[last - 1].unicode() <= u' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
+// Line breaks as the language file and the log write them: LF as "$", CR as "~".
+AnsiString Escape(AnsiString text) {
+    return text.replace('\n', '$').replace('\r', '~');
+}
+
+QString Unescape(QString text) {
+    return text.replace(QLatin1Char('$'), QLatin1Char('\n'))
+        .replace(QLatin1Char('~'), QLatin1Char('\r'));
+}
+
+struct LanguageEntry {
+    AnsiString key;
+    AnsiString translation; // empty: the line translates nothing
+};
+
+// A line "key = translation"; nothing for a line without "=".
+std::optional<LanguageEntry> ParseLanguageLine(const QString& line) {
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return std::nullopt;
+    QString right = line.mid(equals + 1, kMaxTranslationLength);
+    if (!right.isEmpty() && right.back().isHighSurrogate())
+        right.chop(1); // never half a character
+    return LanguageEntry{ToAnsi(Trim(line.left(equals))), ToAnsi(Unescape(Trim(right)))};
+}
+
+QStringList ReadLines(const QByteArray& bytes) {
+    const std::string text = DecodeTextBytes(bytes.toStdString());
+    QStringList lines;
+    ForEachLine(text, [&lines](const char* start, size_t length) {
+        lines << QString::fromUtf8(start, static_cast<qsizetype>(length));
+        return true;
+    });
+    return lines;
+}
+
+// The first two letters of the system's language, as in DEU or ENU.
+QString SystemLanguageName() {
+    return QLocale::languageToCode(QLocale::system().language()).toUpper();
+}
+
+// The code comes from the command line: only letters and digits may reach a
+// file name, so that it cannot steer a path.
+bool IsValidLanguageCode(const QString& code) {
+    for (QChar c : code)
+        if (!c.isLetterOrNumber())
+            return false;
+    return true;
+}
+
+QString FileFolder() {
+    const QString folder =
+        FileFolderForTests.isEmpty() ? QCoreApplication::applicationDirPath() : FileFolderForTests;
+    return QDir(folder).absolutePath() + QLatin1Char('/');
+}
+
+AnsiString Context(const QString& name) {
+    return ToAnsi(name.leftJustified(kContextWidth, QLatin1Char(' ')));
+}
+
+bool IsNumber(const AnsiString& text) {
+    return ParseDouble(std::string_view(text.constData(), static_cast<size_t>(text.size())))
+        .has_value();
+}
+
+bool IsLogged(const AnsiString& entry) {
+    const QString wanted = FromAnsi(entry);
+    for (const AnsiString& line : LogLines)
+        if (FromAnsi(line).compare(wanted, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Qt's own classes; what they declare is the platform's, not the component's.
+bool IsPlatformClass(const QMetaObject* meta) {
+    return meta->className()[0] == 'Q';
+}
+
+// Properties declared by our classes are the published ones.
+int FirstPublishedProperty(const QMetaObject* meta) {
+    while (meta != nullptr && !IsPlatformClass(meta))
+        meta = meta->superClass();
+    return meta != nullptr ? meta->propertyCount() : 0;
+}
+
+// The components of a form: every named object of our classes that it holds,
+// however deeply nested, in creation order. Switches and other plain Qt objects
+// made at run time are not among them.
+void CollectComponents(const QObject* parent, QList<QPointer<QObject>>& components) {
+    for (QObject* child : parent->children()) {
+        if (!child->objectName().isEmpty() && !IsPlatformClass(child->metaObject()))
+            components << child;
+        CollectComponents(child, components);
+    }
+}
+
+bool IsStringListClass(const char* className) {
+    for (const char* name : kStringListClasses)
+        if (qstrcmp(className, name) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+AnsiString ToAnsi(const QString& text) {
+    QStringEncoder encoder(QStringConverter::System);
+    return encoder(text);
+}
+
+QString FromAnsi(const AnsiString& text) {
+    QStringDecoder decoder(QStringConverter::System);
+    return decoder(text);
+}
+
+// ---------------------------------------------------------------------------
+
+TMultiLang::TMultiLang(QObject* owner)
+    : QObject(owner), FProperties{QStringLiteral("Caption"), QStringLiteral("Hint"),
+                                  QStringLiteral("Lines"), QStringLiteral("Items"),
+                                  QStringLiteral("Text")} {
+    LogLines.clear();
+    LogContext.clear();
+}
+
+TMultiLang::~TMultiLang() {
+    if (FActive && FWriteLog)
+        SaveLog();
+    LogLines.clear();
+}
+
+void TMultiLang::SetFileFolderForTests(const QString& folder) {
+    FileFolderForTests = folder;
+}
+
+void TMultiLang::OpenFiles() {
+    if (FFilesOpen)
+        return;
+    const QString name =
+        FForceLang.isEmpty() ? SystemLanguageName() : FromAnsi(FForceLang).toUpper();
+    const QString code = name.left(2);
+    if (!IsValidLanguageCode(code)) {
+        LangFileName.clear();
+        LogFileName.clear();
+        return;
+    }
+    const QString folder = FileFolder();
+    LangFileName = folder + QStringLiteral("Language_") + code + QStringLiteral(".dat");
+    LogFileName = folder + QStringLiteral("Language_unknown_") + code + QStringLiteral(".log");
+    try {
+        if (!LoadLanguageFile())
+            return;
+        for (const char* line : kLogHeader)
+            LogLines << AnsiString(line);
+        FFilesOpen = true;
+    } catch (const std::exception&) {
+        // The component reports nothing; the next call tries again.
+    }
+}
+
+bool TMultiLang::LoadLanguageFile() {
+    QFile file(LangFileName);
+    if (!file.exists()) {
+        // An empty file for translators to fill.
+        return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    FLangLines = ReadLines(bytes);
+    BuildIndex();
+    return true;
+}
+
+void TMultiLang::BuildIndex() {
+    FIndex.clear();
+    FIndex.reserve(FLangLines.size());
+    for (const QString& line : FLangLines) {
+        std::optional<LanguageEntry> entry = ParseLanguageLine(line);
+        if (entry && !FIndex.contains(entry->key))
+            FIndex.insert(entry->key, entry->translation);
+    }
+}
+
+AnsiString TMultiLang::GetString(const AnsiString& text) const {
+    if (text.isEmpty())
+        return {};
+    return FIndex.value(Escape(text));
+}
+
+QString TMultiLang::GetString(const QString& text) const {
+    return FromAnsi(GetString(ToAnsi(text)));
+}
+
+AnsiString TMultiLang::GetText(const AnsiString& text) {
+    AnsiString translation = GetString(text);
+    if (!translation.isEmpty())
+        return translation;
+    LogContext = kTextContext;
+    WriteLog(text);
+    return text;
+}
+
+QString TMultiLang::GetText(const QString& text) {
+    return FromAnsi(GetText(ToAnsi(text)));
+}
+
+void TMultiLang::WriteLog(const AnsiString& text) {
+    if (!FWriteLog || text.isEmpty() || text == "-")
+        return;
+    if (FLogTextOnly && LogContext != kTextContext)
+        return;
+    if (IsNumber(text))
+        return;
+    const AnsiString entry = LogContext + ':' + Escape(text) + " = ";
+    if (!IsLogged(entry))
+        LogLines << entry;
+}
+
+void TMultiLang::SaveLog() const {
+    if (LogFileName.isEmpty())
+        return;
+    QSaveFile file(LogFileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    for (const AnsiString& line : LogLines)
+        file.write(line + "\r\n");
+    file.commit(); // a log that cannot be written is lost silently
+}
+
+// ---------------------------------------------------------------------------
+
+void TMultiLang::TranslateForm(QWidget* form) {
+    if (!FActive || form == nullptr)
+        return;
+    OpenFiles();
+    if (!FFilesOpen)
+        return;
+    const QString formName = form->objectName();
+    QString caption = form->windowTitle();
+    if (LookUp(Context(formName + QStringLiteral("::Caption")), caption))
+        form->setWindowTitle(caption);
+    QString hint = form->toolTip();
+    if (LookUp(Context(formName + QStringLiteral("::Hint")), hint))
+        form->setToolTip(hint);
+
+    // Guarded pointers: a component that goes away on the way is skipped.
+    QList<QPointer<QObject>> components;
+    CollectComponents(form, components);
+    for (const QPointer<QObject>& component : components) {
+        if (component.isNull())
+            continue;
+        try {
+            TranslateComponent(formName, component);
+        } catch (const std::exception&) {
+            // One component's failure costs only its own remaining texts.
+        }
+    }
+}
+
+void TMultiLang::TranslateComponent(const QString& formName, QObject* component) {
+    const QMetaObject* meta = component->metaObject();
+    for (int i = FirstPublishedProperty(meta); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (!IsListedProperty(property.name()))
+            continue;
+        const AnsiString context =
+            Context(formName + QStringLiteral("::") + component->objectName() + QLatin1Char('.') +
+                    QLatin1String(property.name()));
+        if (property.metaType().flags().testFlag(QMetaType::PointerToQObject)) {
+            TranslateLines(context, property.read(component).value<QObject*>());
+        } else if (property.metaType().id() == QMetaType::QString) {
+            QString text = property.read(component).toString();
+            if (LookUp(context, text) && !property.write(component, text))
+                return; // a text that cannot be written ends this component
+        }
+        // Other kinds read as an empty text, which finds nothing and is not logged.
+    }
+}
+
+void TMultiLang::TranslateLines(const AnsiString& context, QObject* object) {
+    if (object == nullptr || !IsStringListClass(object->metaObject()->className()))
+        return;
+    auto* list = qobject_cast<TStrings*>(object);
+    if (list == nullptr)
+        return;
+    for (int j = 0; j < list->Count(); ++j) {
+        QString line = list->Strings(j);
+        if (LookUp(context, line))
+            list->Put(j, line);
+    }
+}
+
+bool TMultiLang::LookUp(const AnsiString& context, QString& text) {
+    LogContext = context;
+    const AnsiString source = ToAnsi(text);
+    const AnsiString translation = GetString(source);
+    if (translation.isEmpty()) {
+        WriteLog(source);
+        return false;
+    }
+    text = FromAnsi(translation);
+    return true;
+}
+
+bool TMultiLang::IsListedProperty(const char* name) const {
+    const QString wanted = QLatin1String(name);
+    for (const QString& listed : FProperties)
+        if (listed.compare(wanted, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}

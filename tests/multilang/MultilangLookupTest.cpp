@@ -1,0 +1,186 @@
+#include "MultilangTestSupport.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QMetaProperty>
+
+namespace {
+
+struct LookupCase {
+    const char* name;
+    std::string file;
+    AnsiString text;
+    AnsiString expected; // empty: no translation
+};
+
+const std::string k300 = std::string(300, 'x');
+
+const LookupCase kLookupCases[] = {
+    {"plain", "Read Logfile = Logdatei lesen\r\n", "Read Logfile", "Logdatei lesen"},
+    {"blanks and tabs around", " \tRead Logfile\t =\t Logdatei lesen \t\r\n", "Read Logfile",
+     "Logdatei lesen"},
+    {"case matters", "Read Logfile = Logdatei lesen\r\n", "read logfile", ""},
+    {"text with leading blank", "Read Logfile = Logdatei lesen\r\n", " Read Logfile", ""},
+    {"text with trailing blank", "Tabulator = Tab\r\n", "Tabulator ", ""},
+    {"text holding =", "a=b = c\r\n", "a=b", ""},
+    {"split at first =", "a=b = c\r\n", "a", "b = c"},
+    {"CR LF written ~$", "One~$Two = Eins~$Zwei\r\n", "One\r\nTwo", "Eins\r\nZwei"},
+    {"lone LF and CR", "A$B~C = X~Y$Z\r\n", "A\nB\rC", "X\rY\nZ"},
+    {"literal $ in source compared as it stands", "Cost $ = Kosten\r\n", "Cost $", "Kosten"},
+    {"$ in translation is a line feed", "Price = 5$\r\n", "Price", "5\n"},
+    {"255 cap, blank after = counts", "Long = " + k300 + "\r\n", "Long", AnsiString(254, 'x')},
+    {"255 cap then trimmed", "Long =" + std::string(250, 'a') + "     " + "bbbbb" + "\r\n", "Long",
+     AnsiString(250, 'a')},
+    {"first of two keys wins", "Key = first\r\nKey = second\r\n", "Key", "first"},
+    {"empty first translation wins too", "Key =\r\nKey = second\r\n", "Key", ""},
+    {"empty right part", "Key =   \t\r\n", "Key", ""},
+    {"line without = ignored", "Key\r\nKey = found\r\n", "Key", "found"},
+    {"log line with context never matches", "# TEXT #:Hello = Hallo\r\n", "Hello", ""},
+    {"empty text finds nothing", " = something\r\n", "", ""},
+    {"LF line ends", "A = 1\nB = 2\n", "B", "2"},
+    {"CR line ends", "A = 1\rB = 2\r", "B", "2"},
+    {"no line end at the end", "A = 1\r\nB = 2", "B", "2"},
+    {"UTF-8 byte-order mark", "\xEF\xBB\xBFÖffnen = Open\r\n", "Öffnen", "Open"},
+    {"UTF-16 LE byte-order mark",
+     std::string("\xFF\xFE"
+                 "A\0=\0\xE4\0\r\0\n\0",
+                 12),
+     "A", "ä"},
+    {"UTF-16 BE byte-order mark",
+     std::string("\xFE\xFF"
+                 "\0A\0=\0\xE4\0\r\0\n",
+                 12),
+     "A", "ä"},
+};
+
+class MultilangLookup : public MultilangFolder, public ::testing::WithParamInterface<LookupCase> {};
+
+TEST_P(MultilangLookup, GetStringFollowsTheFileRules) {
+    WriteLanguageFile(GetParam().file);
+    auto multiLang = Opened();
+    EXPECT_EQ(multiLang->GetString(GetParam().text), GetParam().expected);
+}
+
+TEST_P(MultilangLookup, GetTextFallsBackToTheText) {
+    WriteLanguageFile(GetParam().file);
+    auto multiLang = Opened();
+    const AnsiString expected =
+        GetParam().expected.isEmpty() ? GetParam().text : GetParam().expected;
+    EXPECT_EQ(multiLang->GetText(GetParam().text), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileRules, MultilangLookup, ::testing::ValuesIn(kLookupCases),
+                         [](const ::testing::TestParamInfo<LookupCase>& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.name))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+// ---------------------------------------------------------------------------
+
+using MultilangFiles = MultilangFolder;
+
+TEST_F(MultilangFiles, LanguageCodeIsTheFirstTwoLettersUpperCased) {
+    const struct {
+        AnsiString forced;
+        QString code;
+    } cases[] = {{"de", "DE"}, {"en", "EN"}, {"x", "X"}, {"german", "GE"}};
+    for (const auto& c : cases) {
+        Opened(c.forced).reset();
+        const QString file = QStringLiteral("Language_") + c.code + QStringLiteral(".dat");
+        EXPECT_TRUE(QFile::exists(PathOf(file))) << c.forced.constData();
+        EXPECT_TRUE(QFile::exists(
+            PathOf(QStringLiteral("Language_unknown_") + c.code + QStringLiteral(".log"))))
+            << c.forced.constData();
+    }
+}
+
+TEST_F(MultilangFiles, WithoutForcedLanguageTheSystemLanguageIsUsed) {
+    // The system locale's name begins with its two-letter language ("de_DE").
+    const QString code = QLocale::system().name().left(2).toUpper();
+    Opened("").reset();
+    EXPECT_TRUE(QFile::exists(PathOf(QStringLiteral("Language_") + code + QStringLiteral(".dat"))))
+        << FilesInFolder().join(' ').toStdString();
+}
+
+TEST_F(MultilangFiles, MissingLanguageFileIsCreatedEmpty) {
+    auto multiLang = Opened("en");
+    EXPECT_EQ(ReadFile(PathOf(QStringLiteral("Language_EN.dat"))), "");
+    EXPECT_TRUE(QFile::exists(PathOf(QStringLiteral("Language_EN.dat"))));
+    EXPECT_EQ(multiLang->GetText(QStringLiteral("Read Logfile")), QStringLiteral("Read Logfile"));
+}
+
+TEST_F(MultilangFiles, CodeWithOtherThanLettersAndDigitsOpensNothing) {
+    for (const AnsiString forced : {"../x", "/", ".", "a/", "a\\b", "d:", "*"}) {
+        auto multiLang = Opened(forced);
+        multiLang->GetText(QStringLiteral("Anything"));
+        multiLang.reset();
+        EXPECT_TRUE(FilesInFolder().isEmpty())
+            << forced.constData() << ": " << FilesInFolder().join(' ').toStdString();
+    }
+}
+
+TEST_F(MultilangFiles, UnwritableFolderIsSilentAndRetriedLater) {
+    const QString missing = PathOf(QStringLiteral("not/yet"));
+    TMultiLang::SetFileFolderForTests(missing);
+    auto multiLang = Opened();
+    EXPECT_EQ(multiLang->GetText(QStringLiteral("Text")), QStringLiteral("Text"));
+
+    // The next call tries again and succeeds once the folder is there.
+    ASSERT_TRUE(QDir().mkpath(missing));
+    TMultiLang::SetFileFolderForTests(missing);
+    WriteFile(dir_, QStringLiteral("not/yet/Language_DE.dat"), "Text = Wort\r\n");
+    multiLang->OpenFiles();
+    EXPECT_EQ(multiLang->GetText(QStringLiteral("Text")), QStringLiteral("Wort"));
+}
+
+TEST_F(MultilangFiles, NothingIsWrittenWhenTheFolderStaysUnwritable) {
+    TMultiLang::SetFileFolderForTests(PathOf(QStringLiteral("missing")));
+    Opened().reset(); // the destructor's save fails silently
+    EXPECT_TRUE(FilesInFolder().isEmpty());
+}
+
+TEST_F(MultilangFiles, UnreadableLanguageFileLeavesFilesClosed) {
+    // A folder where the file should be cannot be read as one.
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("Language_DE.dat")));
+    auto multiLang = Opened();
+    EXPECT_EQ(multiLang->GetText(QStringLiteral("Text")), QStringLiteral("Text"));
+    multiLang.reset();
+    // Files never opened: the log holds no header, only the text.
+    EXPECT_EQ(Log(), "# TEXT #:Text = \r\n");
+}
+
+TEST_F(MultilangFiles, LanguageIsFixedOnceOpened) {
+    WriteLanguageFile("Text = Wort\r\n");
+    auto multiLang = Opened("de");
+    multiLang->SetForceLang("en");
+    multiLang->OpenFiles();
+    EXPECT_EQ(multiLang->GetText(QStringLiteral("Text")), QStringLiteral("Wort"));
+    EXPECT_FALSE(QFile::exists(PathOf(QStringLiteral("Language_EN.dat"))));
+}
+
+TEST_F(MultilangFiles, BeforeOpeningEveryTextComesBackUnchanged) {
+    WriteLanguageFile("Text = Wort\r\n");
+    TMultiLang multiLang(nullptr);
+    multiLang.SetForceLang("de");
+    EXPECT_EQ(multiLang.GetText(QStringLiteral("Text")), QStringLiteral("Text"));
+    EXPECT_EQ(multiLang.GetString(AnsiString("Text")), AnsiString());
+}
+
+TEST_F(MultilangFiles, PublishedPropertiesAndDefaults) {
+    TMultiLang multiLang(nullptr);
+    const QMetaObject* meta = multiLang.metaObject();
+    QStringList names;
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+        names << QLatin1String(meta->property(i).name());
+    EXPECT_EQ(names,
+              QStringList({"LogActive", "Active", "LogTextOnly", "Properties", "ForceLanguage"}));
+    EXPECT_TRUE(multiLang.GetWriteLog());
+    EXPECT_TRUE(multiLang.GetActive());
+    EXPECT_TRUE(multiLang.GetLogTextOnly());
+    EXPECT_EQ(multiLang.GetStrings(), QStringList({"Caption", "Hint", "Lines", "Items", "Text"}));
+    EXPECT_TRUE(multiLang.GetForceLang().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#include "MultilangTestSupport.h"
+#include "UMain.h"
+
+#include <QFile>
+
+#include <sstream>
+
+namespace {
+
+// The main window, made with the language named as its first argument.
+class MultilangWindow : public MultilangFolder {
+protected:
+    void UseShippedGermanFile() {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUINDLE_GERMAN_FILE),
+                                PathOf(QStringLiteral("Language_DE.dat"))));
+    }
+    std::unique_ptr<TFMain> Window(const QString& language) {
+        return std::make_unique<TFMain>(QStringList{language});
+    }
+    // The log's entries after its header, without their line ends.
+    std::vector<std::string> LogEntries(const QString& code) const {
+        std::string log = Log(code);
+        EXPECT_EQ(log.substr(0, kLogHeader.size()), kLogHeader);
+        std::vector<std::string> entries;
+        std::istringstream lines(log.substr(std::min(log.size(), kLogHeader.size())));
+        for (std::string line; std::getline(lines, line);)
+            entries.push_back(line.substr(0, line.size() - 1)); // drop the CR
+        return entries;
+    }
+};
+
+TEST_F(MultilangWindow, GermanArgumentShowsAGermanWindow) {
+    UseShippedGermanFile();
+    auto window = Window(QStringLiteral("de"));
+    EXPECT_EQ(window->TabReadFile->Caption(), QStringLiteral("Logdatei lesen"));
+    EXPECT_EQ(window->JvPageControl1->tabText(0), QStringLiteral("Logdatei lesen"));
+    EXPECT_EQ(window->TabSelectPhoto->Caption(), QStringLiteral("Foto wählen"));
+    EXPECT_EQ(window->TabCreateOutput->Caption(), QStringLiteral("Ausgabedatei erstellen"));
+    EXPECT_EQ(window->TabOutputOptions->Caption(), QStringLiteral("Ausgabeoptionen ändern"));
+    EXPECT_EQ(window->RzButton1->text(), QStringLiteral("Cam-Trigger-Logdatei lesen..."));
+    EXPECT_EQ(window->RzButton2->text(), QStringLiteral("Fotodatei wählen..."));
+    EXPECT_EQ(window->BCreateOutputFile->text(), QStringLiteral("Ausgabedatei erstellen..."));
+    EXPECT_EQ(window->OpenDialog->Title(), QStringLiteral("Trigger-Logdatei wählen..."));
+    EXPECT_EQ(window->OpenPictureDialog->Title(), QStringLiteral("Foto wählen"));
+    EXPECT_EQ(window->CBDataFormat->Items()->Strings(2), QStringLiteral("Benutzerdefiniert"));
+    EXPECT_EQ(window->CBSeperator->Items()->Strings(1), QStringLiteral("Komma"));
+    EXPECT_EQ(window->MultiLang->GetText(QStringLiteral("Unexpected fileformat!")),
+              QStringLiteral("Unerwartetes Dateiformat!"));
+    EXPECT_EQ(window->MultiLang->GetText(QStringLiteral("files found.\n")),
+              QStringLiteral("Dateien gefunden.\n"));
+}
+
+TEST_F(MultilangWindow, GermanFileCoversEveryTextOfTheWindow) {
+    UseShippedGermanFile();
+    Window(QStringLiteral("de")).reset();
+    // A text with a trailing blank never matches a key of the file.
+    EXPECT_EQ(LogEntries(QStringLiteral("DE")),
+              std::vector<std::string>{"FMain::CBSeperator.Items                :Tabulator  = "});
+}
+
+TEST_F(MultilangWindow, GermanFileCoversEveryMessage) {
+    UseShippedGermanFile();
+    auto window = Window(QStringLiteral("de"));
+    for (const char* message :
+         {"Unexpected fileformat!", "ERROR", "Create Output file...",
+          "Using Path:", "Using EXIF time", "Using file time (no EXIF.DLL found!)",
+          "Time Difference:", "files found.\n",
+          "Gathering data. Please wait... (Press ESC to abort)",
+          "File skipped:", "STOPPED: User canceled operation", "matching files found .",
+          "ERROR while reading EXIF information!", "Writing output file", "Finished !"})
+        EXPECT_FALSE(window->MultiLang->GetString(AnsiString(message)).isEmpty()) << message;
+}
+
+TEST_F(MultilangWindow, CodeWithoutFileLeavesTheWindowEnglishAndLogsEveryText) {
+    UseShippedGermanFile();
+    auto window = Window(QStringLiteral("zz"));
+    EXPECT_EQ(window->TabReadFile->Caption(), QStringLiteral("Read Logfile"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("QZ Vantrix V1.20"));
+    window.reset();
+    EXPECT_EQ(ReadFile(PathOf(QStringLiteral("Language_ZZ.dat"))), "");
+    const std::vector<std::string> entries = LogEntries(QStringLiteral("ZZ"));
+    for (const std::string& expected : {
+             std::string("FMain::Caption                          :QZ Vantrix V1.20 = "),
+             std::string("FMain::TabReadFile.Caption              :Read Logfile = "),
+             std::string("FMain::RzButton1.Caption                :Read Cam-Trigger logfile... = "),
+             std::string("FMain::OpenDialog.Title                 :Select Trigger-Log File... = "),
+             std::string("FMain::CBDataFormat.Items               :User defined = "),
+             std::string("FMain::EOutputName.Text                 :photolog.txt = "),
+         })
+        EXPECT_NE(std::find(entries.begin(), entries.end(), expected), entries.end()) << expected;
+}
+
+} // namespace
