@@ -78,6 +78,7 @@ TFMain::TFMain(const QStringList& arguments, QWidget* parent)
     FirstShow = 1;
 
     CreateComponents();
+    CreateStoredProperties();
     BindHandlers();
 
     // The constructor's own steps. Numbers are converted locale-independently
@@ -94,6 +95,7 @@ TFMain::TFMain(const QStringList& arguments, QWidget* parent)
 }
 
 TFMain::~TFMain() {
+    JvFormStorage1->SaveIfNotSaved();
     qApp->removeEventFilter(this);
     // The switches die with Panel1; no slot may point at them afterwards.
     ColumnCheckBoxes.fill(nullptr);
@@ -291,6 +293,8 @@ void TFMain::FormShow() {
     if (!FirstShow)
         return;
     FirstShow = 0;
+    JvFormStorage1->SetActive(true);
+    JvFormStorage1->RestoreFormPlacement();
     Updating = 0;
 }
 

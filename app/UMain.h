@@ -70,6 +70,8 @@ public:
     void FormCreate();
     void FormShow();
     void FormKeyPress(QChar& key);
+    // Close query: stores the user arrangement; never refuses the close.
+    void FormCloseQuery(QObject* sender, bool& canClose);
     void RzButton1Click();
     void SpeedButton1Click();
     void CBDataFormatChange();
@@ -97,11 +99,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateComponents();
     void CreateStoredArrangement();
+    void CreateStoredProperties();
     void BuildReadFilePage();
     void BuildSelectPhotoPage();
     void BuildCreateOutputPage();
