@@ -201,16 +201,9 @@ void TJvFormStorage::Write(const QString& path, Kind kind, const QVariant& value
 void TJvFormStorage::RestoreFormPlacement() {
     if (!active_)
         return;
-    // Each piece on its own: a piece that fails keeps its value and the rest
-    // still comes back, so the first show always runs to its end.
-    for (void (TJvFormStorage::*piece)() :
-         {&TJvFormStorage::RestorePosition, &TJvFormStorage::RestoreProperties,
-          &TJvFormStorage::RestoreValues}) {
-        try {
-            (this->*piece)();
-        } catch (const std::exception&) {
-        }
-    }
+    RestorePosition();
+    RestoreProperties();
+    RestoreValues();
     store_->Close();
     restored_ = true;
 }
@@ -227,6 +220,8 @@ void TJvFormStorage::RestorePosition() {
 }
 
 void TJvFormStorage::RestoreProperties() {
+    // A property that cannot take its stored value is skipped; the rest still
+    // comes back, so the first show always runs to its end.
     for (const Property& property : properties_) {
         try {
             if (std::optional<QVariant> value = Read(UserPath(property.entry), property.kind))
