@@ -88,35 +88,56 @@ std::string FormatGeneral(double value) {
     return out;
 }
 
-bool IsGeneralFormatted(std::string_view text) {
+bool GeneralFormatOfPlainDecimal(std::string_view text, std::string& out) {
     size_t i = 0;
-    if (i < text.size() && text[i] == '-')
+    const bool negative = i < text.size() && text[i] == '-';
+    if (negative)
         ++i;
     const size_t intStart = i;
     while (i < text.size() && IsDigit(text[i]))
         ++i;
-    const size_t intDigits = i - intStart;
-    if (intDigits == 0 || (intDigits > 1 && text[intStart] == '0'))
+    std::string_view integer = text.substr(intStart, i - intStart);
+    std::string_view fraction;
+    if (i < text.size() && text[i] == '.') {
+        const size_t fracStart = ++i;
+        while (i < text.size() && IsDigit(text[i]))
+            ++i;
+        fraction = text.substr(fracStart, i - fracStart);
+    }
+    if (i != text.size() || (integer.empty() && fraction.empty()))
         return false;
-    const bool intIsZero = text[intStart] == '0';
-    if (i == text.size())
-        return intDigits <= 15 && !(intIsZero && intStart > 0); // "-0" becomes "0"
-    if (text[i] != '.')
+    while (!integer.empty() && integer.front() == '0')
+        integer.remove_prefix(1);
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.remove_suffix(1);
+
+    if (integer.empty()) {
+        size_t leadingZeros = 0;
+        while (leadingZeros < fraction.size() && fraction[leadingZeros] == '0')
+            ++leadingZeros;
+        // Below 0.00001 the format turns scientific.
+        if (!fraction.empty() && (leadingZeros > 4 || fraction.size() - leadingZeros > 15))
+            return false;
+    } else if (integer.size() + fraction.size() > 15) {
         return false;
-    ++i;
-    const size_t fracStart = i;
-    while (i < text.size() && IsDigit(text[i]))
-        ++i;
-    const size_t fracDigits = i - fracStart;
-    if (i != text.size() || fracDigits == 0 || text.back() == '0')
-        return false;
-    if (!intIsZero)
-        return intDigits + fracDigits <= 15;
-    size_t leadingZeros = 0;
-    while (text[fracStart + leadingZeros] == '0')
-        ++leadingZeros;
-    // 0.00001 is the smallest magnitude written without an exponent.
-    return leadingZeros <= 4 && fracDigits - leadingZeros <= 15;
+    }
+
+    out.clear();
+    if (integer.empty() && fraction.empty()) {
+        out = "0";
+        return true;
+    }
+    if (negative)
+        out += '-';
+    if (integer.empty())
+        out += '0';
+    else
+        out.append(integer);
+    if (!fraction.empty()) {
+        out += '.';
+        out.append(fraction);
+    }
+    return true;
 }
 
 bool IsPlainInt32(std::string_view text) {

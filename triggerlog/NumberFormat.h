@@ -20,10 +20,11 @@ std::optional<double> ParseDouble(std::string_view text);
 // than 15 digits before the point.
 std::string FormatGeneral(double value);
 
-// True when the text is already exactly what FormatGeneral makes of its value, so
-// that a reader can keep it without converting. Purely syntactic: a decimal with
-// at most 15 significant digits survives the trip through a double unchanged.
-bool IsGeneralFormatted(std::string_view text);
+// The general format of a plain decimal ("-"? digits ("." digits)?) with at most
+// 15 significant digits, worked out on the text alone: such a decimal survives
+// the trip through a double unchanged, so only zeros and the sign need tidying.
+// False (and out unspecified) for any other form, which needs FormatGeneral.
+bool GeneralFormatOfPlainDecimal(std::string_view text, std::string& out);
 
 // True when the text is already exactly the plain decimal of a 32-bit integer.
 bool IsPlainInt32(std::string_view text);

@@ -16,9 +16,14 @@ std::string Convert(const std::string& bytes, size_t skip, QStringConverter::Enc
     return text.toStdString();
 }
 
-bool SystemCodePageIsUtf8() {
-    const QStringDecoder system(QStringConverter::System);
-    return qstrcmp(system.name(), "UTF-8") == 0;
+// Qt takes the system code page of every Unix to be UTF-8; only Windows has
+// another one.
+constexpr bool SystemCodePageIsUtf8() {
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return true;
+#endif
 }
 
 } // namespace

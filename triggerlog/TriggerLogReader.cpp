@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -30,11 +31,11 @@ TriggerLogParse Failure(std::string problem, int line) {
 
 // Converts one field of a data row by its column position. A field that is
 // already in its stored form is referenced where it lies; only the others are
-// converted and appended.
+// converted and kept as new text. scratch saves an allocation per field.
 bool ConvertField(TriggerTableData& table, int column, const char* begin, size_t length,
-                  TriggerTableData::CellRef& cell) {
+                  TriggerTableData::CellRef& cell, std::string& scratch) {
     const std::string_view field(begin, length);
-    if (column == 1 || (column == 0 ? IsPlainInt32(field) : IsGeneralFormatted(field))) {
+    if (column == 1 || (column == 0 && IsPlainInt32(field))) {
         cell = table.RefTo(begin, length);
         return true;
     }
@@ -45,11 +46,20 @@ bool ConvertField(TriggerTableData& table, int column, const char* begin, size_t
         cell = table.Append(std::to_string(*value));
         return true;
     }
-    const auto value = ParseDouble(field);
-    if (!value)
-        return false;
-    cell = table.Append(FormatGeneral(*value));
+    if (!GeneralFormatOfPlainDecimal(field, scratch)) {
+        const auto value = ParseDouble(field);
+        if (!value)
+            return false;
+        scratch = FormatGeneral(*value);
+    }
+    cell = scratch == field ? table.RefTo(begin, length) : table.Append(scratch);
     return true;
+}
+
+// At least the number of lines, so that the columns grow only once.
+size_t LineCountEstimate(const std::string& text) {
+    const size_t feeds = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    return (feeds > 0 ? feeds : static_cast<size_t>(std::count(text.begin(), text.end(), '\r'))) + 1;
 }
 
 std::string QuotedField(const char* begin, size_t length) {
@@ -85,6 +95,7 @@ TriggerLogParse ParseTriggerLog(std::string utf8Text) {
         return Failure("The header has more than 100 fields.", 1);
 
     table.Reset(columns, 0);
+    table.ReserveRows(LineCountEstimate(text));
     std::vector<TriggerTableData::CellRef> cells(static_cast<size_t>(columns));
     for (int c = 0; c < columns; ++c)
         cells[static_cast<size_t>(c)] =
@@ -92,6 +103,7 @@ TriggerLogParse ParseTriggerLog(std::string utf8Text) {
     table.AddRow(cells.data());
 
     std::string problem;
+    std::string scratch;
     int lineNumber = 0;
     const bool complete = ForEachLine(text, [&](const char* p, size_t n) {
         ++lineNumber;
@@ -105,7 +117,7 @@ TriggerLogParse ParseTriggerLog(std::string utf8Text) {
             if (q == nullptr)
                 q = end;
             if (!ConvertField(table, c, p, static_cast<size_t>(q - p),
-                              cells[static_cast<size_t>(c)])) {
+                              cells[static_cast<size_t>(c)], scratch)) {
                 problem = "Column " + std::to_string(c + 1) + " holds " +
                           QuotedField(p, static_cast<size_t>(q - p)) +
                           (c == 0 ? ", not a whole number." : ", not a number.");

@@ -14,6 +14,11 @@ void TriggerTableData::Reset(int columns, int rows) {
     colWidths_.assign(static_cast<size_t>(columns), 64);
 }
 
+void TriggerTableData::ReserveRows(size_t rows) {
+    for (auto& column : columns_)
+        column.reserve(rows);
+}
+
 std::string_view TriggerTableData::Cell(int col, int row) const {
     if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount())
         return {};

@@ -28,6 +28,7 @@ public:
     int RowCount() const { return ColCount() == 0 ? 0 : static_cast<int>(columns_[0].size()); }
 
     void Reset(int columns, int rows);
+    void ReserveRows(size_t rows);
     std::string_view Cell(int col, int row) const;
     void SetCell(int col, int row, std::string_view text);
 

@@ -53,17 +53,24 @@ TEST(NumberFormat, ParsesWholeNumbersOf32Bits) {
         EXPECT_FALSE(ParseInt32(text).has_value()) << text;
 }
 
-// The reader keeps fields that already are in their stored form; that shortcut
-// must agree with converting them for every form it accepts.
-TEST(NumberFormat, ShortcutsAgreeWithConversion) {
+// The reader tidies plain decimals on their text; that shortcut must agree with
+// converting them, and leave every other form to the conversion.
+TEST(NumberFormat, TextShortcutAgreesWithConversion) {
     for (const char* text :
          {"0", "-0", "7", "007", "10.0001", "271.0", "100.5", "0.00001", "0.000001", "0.5",
           "-0.25", "123456789012345", "1234567890123456", "0.123456789012345",
-          "0.1234567890123456", "1.5", "1e3", "+1", "12.", "-12.5", "0.0", "10", "-10"}) {
+          "0.1234567890123456", "1.5", "12.", ".5", "-.5", "-12.50", "0.0", "10", "-10",
+          "10.0001000", "000.000120", "100000000000000.5", "99999999999999.9"}) {
         const auto value = ParseDouble(text);
         ASSERT_TRUE(value.has_value()) << text;
-        EXPECT_EQ(IsGeneralFormatted(text), FormatGeneral(*value) == text) << text;
+        std::string tidied;
+        if (GeneralFormatOfPlainDecimal(text, tidied)) {
+            EXPECT_EQ(tidied, FormatGeneral(*value)) << text;
+        }
     }
+    std::string out;
+    for (const char* text : {"1e3", "+1", "0.000001", "1234567890123456", "", ".", "-", "1,5"})
+        EXPECT_FALSE(GeneralFormatOfPlainDecimal(text, out)) << text;
     for (const char* text : {"0", "-0", "7", "007", "-42", "+5", "2147483647", "2147483648",
                              "-2147483648", "9999999999", "12"}) {
         const auto value = ParseInt32(text);

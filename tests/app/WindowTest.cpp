@@ -1,0 +1,246 @@
+#include "WindowDriver.h"
+
+#include "TestSupport.h"
+#include "TriggerTable.h"
+
+#include <QFontMetrics>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kExample =
+    "#Counter;Time;Longitude;Latitude;GPSAltitude[m](raw);BaroAltitude[m];Compass[deg]\r\n"
+    "1;2016-05-12T10:22:33;10.0001;50.0002;100.5;12.5;271.0\r\n"
+    "2;2016-05-12T10:22:35;10.0003;50.0004;100.8;12.7;270.5\r\n";
+
+const QString kReadLogfile = QStringLiteral("Read Logfile");
+const QString kSelectPhoto = QStringLiteral("Select Photo");
+const QString kCreateOutput = QStringLiteral("Create Output file");
+const QString kOutputOptions = QStringLiteral("Change Output options");
+
+int SwitchCount() {
+    int count = 0;
+    for (QCheckBox* box : ColumnCheckBoxes)
+        count += box != nullptr;
+    return count;
+}
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        driver.Show();
+    }
+
+    QString Example() { return WriteLog(dir, QStringLiteral("example.txt"), kExample); }
+
+    // A log read and a photo chosen: all four tabs visible.
+    void EnterReadyState() {
+        driver.ReadLog(Example());
+        driver.ChoosePhoto(WriteFile(dir, QStringLiteral("IMG_0001.JPG"), "jpeg"));
+        ASSERT_EQ(driver.VisibleTabs().size(), 4);
+        driver.ClearMessages();
+    }
+
+    QTemporaryDir dir;
+    WindowDriver driver;
+};
+
+} // namespace
+
+TEST_F(WindowTest, StartsOnTheFirstPageWithItsComponents) {
+    TFMain& w = driver.Window();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("QZ Vantrix V1.20"));
+    EXPECT_EQ(driver.VisibleTabs(), QStringList{kReadLogfile});
+    EXPECT_EQ(driver.ActivePageName(), QStringLiteral("TabReadFile"));
+    EXPECT_EQ(w.RzButton1->text(), QStringLiteral("Read Cam-Trigger logfile..."));
+    EXPECT_EQ(w.RzButton1->size(), QSize(221, 93));
+    EXPECT_EQ(w.EOutputName->text(), QStringLiteral("photolog.txt"));
+    EXPECT_EQ(w.CBDataFormat->currentIndex(), -1);
+    EXPECT_EQ(w.CBSeperator->itemText(0), QStringLiteral("Tabulator "));
+    EXPECT_TRUE(w.Grid->isHidden());
+    EXPECT_EQ(w.Table()->ColCount(), 1);
+    EXPECT_EQ(w.Table()->RowCount(), 1);
+    EXPECT_EQ(SwitchCount(), 0);
+    EXPECT_EQ(FirstShow, 0);
+    EXPECT_EQ(Updating, 0);
+    for (const char* name :
+         {"JvAppRegistryStorage1", "JvFormStorage1", "OpenPictureDialog", "JvPageControl1",
+          "TabReadFile", "TabSelectPhoto", "TabOutputOptions", "RzButton1", "Label2",
+          "EPhotoFilename", "Label3", "EOutputName", "CBDataFormat", "Label4", "Label6",
+          "CBSeperator", "TabCreateOutput", "BCreateOutputFile", "ProgressBar", "MInfo", "Label7",
+          "RzButton2", "Grid", "Panel1", "Label5", "Label1", "EFirstPosition", "ImageList1",
+          "OpenDialog", "LPreview1", "Label8", "LPreview2", "MultiLang"})
+        EXPECT_NE(w.findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
+}
+
+TEST_F(WindowTest, ExampleLoadsIntoTheTableAndOpensSelectPhoto) {
+    driver.ReadLog(Example());
+    TFMain& w = driver.Window();
+    EXPECT_TRUE(driver.Messages().empty());
+    EXPECT_EQ(driver.DialogTitles(), QStringList{QStringLiteral("Select Trigger-Log File...")});
+    EXPECT_EQ(driver.VisibleTabs(), (QStringList{kReadLogfile, kSelectPhoto}));
+    EXPECT_EQ(driver.ActivePageName(), QStringLiteral("TabSelectPhoto"));
+    EXPECT_EQ(w.OpenDialog->InitialDir, dir.path() + QLatin1Char('/'));
+
+    const TriggerTable& table = *w.Table();
+    ASSERT_EQ(table.ColCount(), 7);
+    EXPECT_EQ(table.DataRowCount(), 2);
+    EXPECT_EQ(table.Cell(6, 1), QStringLiteral("271"));
+    EXPECT_EQ(table.Cell(1, 2), QStringLiteral("2016-05-12T10:22:35"));
+    EXPECT_EQ(w.Grid->model()->headerData(4, Qt::Horizontal), QStringLiteral("GPSAltitude[m](raw)"));
+
+    // Widths: the widest text of a column in the table's font, plus 10; each
+    // switch sits by the placement rule under its column.
+    const QFontMetrics metrics(w.Grid->font());
+    int x = 0;
+    for (int c = 0; c < 7; ++c) {
+        int widest = 0;
+        for (int r = 0; r < table.RowCount(); ++r)
+            widest = std::max(widest, metrics.horizontalAdvance(table.Cell(c, r)));
+        EXPECT_EQ(table.ColWidth(c), widest + 10) << c;
+        x += table.ColWidth(c) / 2 + 1;
+        ASSERT_NE(ColumnCheckBoxes[static_cast<size_t>(c)], nullptr);
+        EXPECT_EQ(ColumnCheckBoxes[static_cast<size_t>(c)]->x(), x) << c;
+        x += table.ColWidth(c) / 2;
+    }
+    EXPECT_EQ(SwitchCount(), 7);
+    EXPECT_EQ(w.EFirstPosition->minimum(), 1);
+    EXPECT_EQ(w.EFirstPosition->maximum(), 2);
+    EXPECT_EQ(w.EFirstPosition->value(), 1);
+    EXPECT_FALSE(w.Grid->isHidden());
+    EXPECT_FALSE(w.Panel1->isHidden());
+}
+
+TEST_F(WindowTest, StartCounterRangeFollowsTheCounters) {
+    const struct {
+        const char* counters[3];
+        double minimum, maximum, value;
+    } cases[] = {{{"5", "60", "120"}, 5, 120, 5}, {{"9", "4", "2"}, 2, 9, 9}};
+    for (const auto& c : cases) {
+        std::string text = "#Counter;Time;V\n";
+        for (const char* counter : c.counters)
+            text += std::string(counter) + ";t;1\n";
+        driver.ReadLog(WriteLog(dir, QStringLiteral("counters.txt"), text));
+        EXPECT_EQ(driver.Window().EFirstPosition->minimum(), c.minimum);
+        EXPECT_EQ(driver.Window().EFirstPosition->maximum(), c.maximum);
+        EXPECT_EQ(driver.Window().EFirstPosition->value(), c.value);
+    }
+}
+
+TEST_F(WindowTest, ChoosingAPhotoOpensTheLastTwoPages) {
+    driver.ReadLog(Example());
+    const QString photo = WriteFile(dir, QStringLiteral("IMG_0001.JPG"), "jpeg");
+    driver.ChoosePhoto(photo);
+    TFMain& w = driver.Window();
+    EXPECT_EQ(driver.DialogTitles().last(), QStringLiteral("Select photo"));
+    EXPECT_EQ(w.EPhotoFilename->text(), photo);
+    EXPECT_EQ(w.OpenPictureDialog->InitialDir, dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(driver.VisibleTabs(),
+              (QStringList{kReadLogfile, kSelectPhoto, kCreateOutput, kOutputOptions}));
+    EXPECT_EQ(driver.ActivePageName(), QStringLiteral("TabCreateOutput"));
+}
+
+TEST_F(WindowTest, CancelledDialogsChangeNothing) {
+    driver.ReadLog(QString());
+    EXPECT_EQ(driver.VisibleTabs(), QStringList{kReadLogfile});
+    EXPECT_TRUE(driver.Window().OpenDialog->InitialDir.isEmpty());
+
+    driver.ReadLog(Example());
+    driver.ChoosePhoto(QString());
+    EXPECT_EQ(driver.VisibleTabs(), (QStringList{kReadLogfile, kSelectPhoto}));
+    EXPECT_EQ(driver.ActivePageName(), QStringLiteral("TabSelectPhoto"));
+    EXPECT_TRUE(driver.Window().EPhotoFilename->text().isEmpty());
+}
+
+// Each malformed log, read in the Ready state, reports the format error and
+// returns the wizard to its first state; the photo path and the switches of the
+// last good load stay. A good load afterwards brings back only "Select Photo".
+TEST_F(WindowTest, MalformedLogsReturnToTheFirstState) {
+    const std::string malformed[] = {
+        "#C;T;V\n1;a;10,25\n",          // decimal comma
+        "#C;T;V\n",                     // only a header
+        "#C;T;V\n\n1;a\n# 1;2;3\n",     // only skipped lines
+        "Counter;Time;V\n1;a;1\n",      // header without "#"
+        "\n#C;T;V\n1;a;1\n",            // empty first line
+        "#" + std::string(100, ';') + "\n1\n", // more than 100 fields
+    };
+    EnterReadyState();
+    const QString photo = driver.Window().EPhotoFilename->text();
+    QCheckBox* firstSwitch = ColumnCheckBoxes[0];
+    for (const std::string& text : malformed) {
+        driver.ReadLog(WriteLog(dir, QStringLiteral("bad.txt"), text));
+        ASSERT_EQ(driver.Messages().size(), 1u) << text;
+        EXPECT_EQ(driver.Messages()[0].text, QStringLiteral("Unexpected fileformat!"));
+        EXPECT_EQ(driver.Messages()[0].caption, QStringLiteral("ERROR"));
+        EXPECT_EQ(driver.Messages()[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(driver.VisibleTabs(), QStringList{kReadLogfile}) << text;
+        EXPECT_EQ(driver.ActivePageName(), QStringLiteral("TabReadFile"));
+        EXPECT_EQ(driver.Window().EPhotoFilename->text(), photo);
+        EXPECT_EQ(ColumnCheckBoxes[0], firstSwitch);
+        EXPECT_EQ(SwitchCount(), 7);
+        EXPECT_TRUE(driver.Window().Grid->isHidden());
+        driver.ClearMessages();
+    }
+    driver.ReadLog(Example());
+    EXPECT_EQ(driver.VisibleTabs(), (QStringList{kReadLogfile, kSelectPhoto}));
+    EXPECT_EQ(driver.ActivePageName(), QStringLiteral("TabSelectPhoto"));
+}
+
+TEST_F(WindowTest, AnUnreadableFileIsReportedByNameAndChangesNoPage) {
+    EnterReadyState();
+    driver.Window().JvPageControl1->SetActivePage(driver.Window().TabReadFile);
+    for (const QString& path : {dir.filePath(QStringLiteral("missing.txt")),
+                                WriteLog(dir, QStringLiteral("empty.txt"), "")}) {
+        driver.ReadLog(path);
+        ASSERT_EQ(driver.Messages().size(), 1u);
+        EXPECT_TRUE(driver.Messages()[0].text.contains(QFileInfo(path).fileName()))
+            << driver.Messages()[0].text.toStdString();
+        EXPECT_EQ(driver.VisibleTabs().size(), 4);
+        EXPECT_EQ(driver.Window().Table()->ColCount(), 7);
+        EXPECT_EQ(SwitchCount(), 7);
+        driver.ClearMessages();
+    }
+}
+
+TEST_F(WindowTest, ALogWithFewerColumnsReplacesTableAndSwitches) {
+    driver.ReadLog(Example());
+    QPointer<QCheckBox> oldSwitch = ColumnCheckBoxes[6];
+    driver.ReadLog(WriteLog(dir, QStringLiteral("five.txt"), "#A;B;C;D;E\n1;x;2;3;4\n"));
+    EXPECT_TRUE(oldSwitch.isNull());
+    EXPECT_EQ(driver.Window().Table()->ColCount(), 5);
+    EXPECT_EQ(driver.Window().Table()->DataRowCount(), 1);
+    EXPECT_EQ(SwitchCount(), 5);
+    EXPECT_EQ(driver.Window().Panel1->findChildren<QCheckBox*>().size(), 5);
+}
+
+TEST_F(WindowTest, EscapeFromAnyControlSetsTheStopFlagAndReachesTheControl) {
+    TFMain& w = driver.Window();
+    driver.ReadLog(Example());
+    StopRequested = 0;
+    struct KeyRecorder : QObject {
+        int escapes = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress &&
+                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                ++escapes;
+            return false;
+        }
+    } recorder;
+    w.EPhotoFilename->installEventFilter(&recorder);
+    QTest::keyClick(w.EPhotoFilename, Qt::Key_Escape);
+    EXPECT_EQ(StopRequested, 1);
+    EXPECT_GE(recorder.escapes, 1);
+}
+
+TEST_F(WindowTest, OnlyTheFirstShowDoesItsWork) {
+    TFMain& w = driver.Window();
+    Updating = 1;
+    w.hide();
+    w.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Updating, 1);
+    Updating = 0;
+}
