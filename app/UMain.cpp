@@ -260,6 +260,8 @@ void TFMain::BindHandlers() {
             [this] { RunGuarded(this, [this] { RzButton1Click(); }); });
     connect(RzButton2, &QPushButton::clicked, this,
             [this] { RunGuarded(this, [this] { SpeedButton1Click(); }); });
+    connect(BCreateOutputFile, &QPushButton::clicked, this,
+            [this] { RunGuarded(this, [this] { BCreateOutputFileClick(); }); });
     connect(CBDataFormat, &QComboBox::activated, this,
             [this] { RunGuarded(this, [this] { CBDataFormatChange(); }); });
     connect(CBSeperator, &QComboBox::activated, this,
@@ -296,6 +298,7 @@ void TFMain::FormShow() {
     JvFormStorage1->SetActive(true);
     JvFormStorage1->RestoreFormPlacement();
     Updating = 0;
+    LoadExifDll();
 }
 
 bool TFMain::eventFilter(QObject* watched, QEvent* event) {

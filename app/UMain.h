@@ -74,6 +74,7 @@ public:
     void FormCloseQuery(QObject* sender, bool& canClose);
     void RzButton1Click();
     void SpeedButton1Click();
+    void BCreateOutputFileClick();
     void CBDataFormatChange();
     void CBSeperatorChange();
     void TabCreateOutputShow();
@@ -120,7 +121,10 @@ private:
     std::vector<bool> ColumnSwitchStates() const;
     void RefreshPreview(TLabel* preview);
     void HideLaterPages();
+    // Loads the EXIF plugin from the executable's folder, once per process.
+    void LoadExifDll();
 
     TriggerTable* table_ = nullptr;
     QStringList arguments_;
+    bool outputRunActive_ = false; // refuses a second start from pending events
 };

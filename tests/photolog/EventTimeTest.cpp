@@ -82,6 +82,7 @@ TEST(DateTimeValue, RoundTripsThroughQDateTimeToTheMillisecond) {
         EXPECT_EQ(FromDateTimeValue(value), when) << when.toString(Qt::ISODateWithMs).toStdString();
     }
     EXPECT_DOUBLE_EQ(ToDateTimeValue(QDateTime(QDate(1900, 1, 1), QTime(18, 0))), 2.75);
+    EXPECT_EQ(DateValue(QDate(1899, 12, 30)), 0.0);
 }
 
 TEST(DateTimeValue, MillisecondsAreExactForWholeSecondsAndSurviveAbsurdValues) {

@@ -32,7 +32,9 @@ protected:
 
 const QDateTime kTaken(QDate(2016, 5, 12), QTime(10, 22, 33));
 
-TEST_F(ExifPluginTest, ReportsVersionOne) { EXPECT_EQ(ExifDllVersionProc(), 1); }
+TEST_F(ExifPluginTest, ReportsVersionOne) {
+    EXPECT_EQ(ExifDllVersionProc(), 1);
+}
 
 TEST_F(ExifPluginTest, ReadsDateTimeOriginalWithItsSubSeconds) {
     const QString path = dir.filePath("a.JPG");
@@ -46,14 +48,11 @@ TEST_F(ExifPluginTest, FallsBackToDigitizedThenToTheImagesDate) {
     const QString path = Jpeg("b.JPG");
     WriteExifTags(path, {{"Exif.Image.DateTime", "2016:05:12 10:00:00"},
                          {"Exif.Photo.DateTimeOriginal", "0000:00:00 00:00:00"}});
-    EXPECT_EQ(FromDateTimeValue(ExifReadDate(path)),
-              QDateTime(QDate(2016, 5, 12), QTime(10, 0)));
+    EXPECT_EQ(FromDateTimeValue(ExifReadDate(path)), QDateTime(QDate(2016, 5, 12), QTime(10, 0)));
     WriteExifTags(path, {{"Exif.Photo.DateTimeDigitized", "2016:05:12 11:00:00"}});
-    EXPECT_EQ(FromDateTimeValue(ExifReadDate(path)),
-              QDateTime(QDate(2016, 5, 12), QTime(11, 0)));
+    EXPECT_EQ(FromDateTimeValue(ExifReadDate(path)), QDateTime(QDate(2016, 5, 12), QTime(11, 0)));
     WriteExifTags(path, {{"Exif.Photo.DateTimeOriginal", "2016:05:12 12:00:00"}});
-    EXPECT_EQ(FromDateTimeValue(ExifReadDate(path)),
-              QDateTime(QDate(2016, 5, 12), QTime(12, 0)));
+    EXPECT_EQ(FromDateTimeValue(ExifReadDate(path)), QDateTime(QDate(2016, 5, 12), QTime(12, 0)));
 }
 
 TEST_F(ExifPluginTest, NoUsableDateIsMinus700000) {
@@ -70,8 +69,7 @@ TEST_F(ExifPluginTest, NoUsableDateIsMinus700000) {
         ASSERT_TRUE(full.open(QIODevice::ReadOnly));
         dated = full.readAll();
     }
-    const QString truncated =
-        WriteFile(dir, "truncated.JPG", dated.left(40).toStdString());
+    const QString truncated = WriteFile(dir, "truncated.JPG", dated.left(40).toStdString());
     QByteArray damagedBytes = dated;
     for (qsizetype i = 20; i < damagedBytes.size(); i += 3)
         damagedBytes[i] = char(0xFF);
@@ -107,8 +105,9 @@ protected:
         ExifReadDateProc = saved_.readDate;
     }
     QStringList Load(const QString& pluginFile) {
-        if (!pluginFile.isEmpty())
+        if (!pluginFile.isEmpty()) {
             EXPECT_TRUE(QFile::copy(pluginFile, dir.filePath(ExifLibraryFileName())));
+        }
         QStringList messages;
         LoadExifLibrary(dir.path(), [&](const QString& message) { messages << message; });
         return messages;

@@ -7,7 +7,11 @@
 #endif
 
 #ifdef FAKE_EXIF_VERSION
-FAKE_EXPORT int Exif_DLL_Version() { return FAKE_EXIF_VERSION; }
+FAKE_EXPORT int Exif_DLL_Version() {
+    return FAKE_EXIF_VERSION;
+}
 #endif
 
-FAKE_EXPORT double Exif_ReadDate(const char*) { return 42.0; }
+FAKE_EXPORT double Exif_ReadDate(const char*) {
+    return 42.0;
+}

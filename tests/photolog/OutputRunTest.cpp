@@ -1,5 +1,5 @@
-#include "ExifDll.h"
 #include "OutputRun.h"
+#include "ExifDll.h"
 #include "PhotoFiles.h"
 #include "RunFixture.h"
 
@@ -19,15 +19,14 @@ namespace {
 
 // The plugin built beside the tests, loaded once for the process.
 PhotoTimeSource ExifPluginSource() {
-    LoadExifLibrary(QCoreApplication::applicationDirPath(), [](const QString& message) {
-        ADD_FAILURE() << message.toStdString();
-    });
+    LoadExifLibrary(QCoreApplication::applicationDirPath(),
+                    [](const QString& message) { ADD_FAILURE() << message.toStdString(); });
     return CurrentPhotoTimeSource();
 }
 
-PhotoTimeSource FileTimeSource() { return {false, FileModificationTime}; }
-
-QString Identity(const QString& text) { return text; }
+QString Identity(const QString& text) {
+    return text;
+}
 
 // The photo log's expected lines: the two header lines, then the paired photos
 // with the Time, Longitude and Latitude cells of their events.
@@ -82,8 +81,10 @@ TEST(OutputRun, PairsTheRealPhotosSkipsTheExtraOneAndWritesThePhotolog) {
             expected << name + ": ? " + logTime + " ok.";
         }
     }
-    expected << "------------------" << "29 of 30 matching files found ."
-             << "Writing output file (photolog.txt)..." << "Finished !";
+    expected << "------------------"
+             << "29 of 30 matching files found ."
+             << "Writing output file (photolog.txt)..."
+             << "Finished !";
     EXPECT_EQ(view.memo, expected);
     EXPECT_EQ(view.memo[5], "IMG_0001.JPG: ? 10:22:33 ok.");
 
@@ -112,18 +113,18 @@ TEST(OutputRun, LooksUpItsOwnTextsOnly) {
     QFile::remove(f.flight.photoPaths[1]);
     WriteSampleJpeg(f.flight.photoPaths[1], std::nullopt);
     RecordingView view;
-    OutputRun(f.table, f.SettingsFrom(0), view,
-              [](const QString& text) { return "<" + text + ">"; }, ExifPluginSource())
+    OutputRun(
+        f.table, f.SettingsFrom(0), view, [](const QString& text) { return "<" + text + ">"; },
+        ExifPluginSource())
         .Execute();
-    EXPECT_EQ(view.memo,
-              QStringList({"<Using Path:> " + f.flight.photoFolder, "<Using EXIF time>",
-                           "<Time Difference:> 00:00:00", "2 <files found.\n>",
-                           "<Gathering data. Please wait... (Press ESC to abort)>",
-                           "IMG_0001.JPG: ? 10:22:33 ok.",
-                           "IMG_0002.JPG: ? 00:00:00 <File skipped:> No EXIF date.",
-                           "------------------", "1 of 2 <matching files found .>",
-                           "<ERROR while reading EXIF information!>",
-                           "<Writing output file> (photolog.txt)...", "<Finished !>"}));
+    EXPECT_EQ(view.memo, QStringList({"<Using Path:> " + f.flight.photoFolder, "<Using EXIF time>",
+                                      "<Time Difference:> 00:00:00", "2 <files found.\n>",
+                                      "<Gathering data. Please wait... (Press ESC to abort)>",
+                                      "IMG_0001.JPG: ? 10:22:33 ok.",
+                                      "IMG_0002.JPG: ? 00:00:00 <File skipped:> No EXIF date.",
+                                      "------------------", "1 of 2 <matching files found .>",
+                                      "<ERROR while reading EXIF information!>",
+                                      "<Writing output file> (photolog.txt)...", "<Finished !>"}));
     EXPECT_EQ(ReadFile(f.PhotologPath()), Bytes(ExpectedPhotolog(f, {1})));
 }
 

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,7 +61,11 @@ TEST_F(OutputWindowTest, CreatesThePhotologAndReportsInTheMemo) {
     const std::string photolog = ReadFile(PhotologPath());
     EXPECT_EQ(QString::fromStdString(photolog).count("\r\n"), 2 + 29);
     EXPECT_NE(photolog.find("\r\nIMG_0001.JPG"), std::string::npos);
-    EXPECT_EQ(photolog.find("IMG_0022.JPG"), std::string::npos); // the extra photo
+    const auto extra = std::find(flight.photoEvents.begin(), flight.photoEvents.end(), 0);
+    const QString extraName =
+        QFileInfo(flight.photoPaths[extra - flight.photoEvents.begin()]).fileName();
+    EXPECT_EQ(extraName, "IMG_0020.JPG");
+    EXPECT_EQ(photolog.find(extraName.toStdString()), std::string::npos);
     EXPECT_EQ(window().windowTitle(), flight.photoFolder);
     EXPECT_TRUE(window().MInfo->isVisible());
     EXPECT_FALSE(window().ProgressBar->isVisible());
@@ -93,7 +98,8 @@ TEST_F(OutputWindowTest, AnErrorIsShownAndTheMemoKept) {
     window().Table()->SetCell(1, 1, QStringLiteral("later"));
     ClickCreate();
     ASSERT_EQ(driver.Messages().size(), 1u);
-    EXPECT_TRUE(driver.Messages()[0].text.contains("\"later\"")) << driver.Messages()[0].text.toStdString();
+    EXPECT_TRUE(driver.Messages()[0].text.contains("\"later\""))
+        << driver.Messages()[0].text.toStdString();
     EXPECT_EQ(window().MInfo->toPlainText(), before);
     EXPECT_FALSE(QFile::exists(PhotologPath()));
     EXPECT_FALSE(window().ProgressBar->isVisible());

@@ -3,6 +3,8 @@
 
 #include "TableFixture.h"
 
+#include <QTime>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -44,8 +46,9 @@ PairingRun PairAll(const TriggerTable& table, const std::vector<std::int64_t>& p
         const QString tail = pairing.Pair(kStart + ms);
         run.tails.push_back(tail);
         run.pairedEvents.push_back(tail.isEmpty() ? 0 : pairing.EventPointer());
-        if (tail.isEmpty())
+        if (tail.isEmpty()) {
             EXPECT_EQ(pairing.EventPointer(), before) << "a skipped photo moved the pointer";
+        }
     }
     return run;
 }

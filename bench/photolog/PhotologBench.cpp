@@ -1,0 +1,155 @@
+// Pairing, the whole output run and the EXIF plugin, on made-up flights.
+
+#include "DateTimeValue.h"
+#include "EventTime.h"
+#include "ExifDll.h"
+#include "OutputRun.h"
+#include "PhotoPairing.h"
+#include "SampleFlight.h"
+#include "TriggerLogReader.h"
+#include "TriggerTable.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kSecondsBetweenEvents = 3;
+
+// A table of count events three seconds apart, as the log reader leaves it.
+std::unique_ptr<TriggerTable> EventTable(int count) {
+    std::vector<QDateTime> times;
+    const QDateTime first(QDate(2016, 5, 12), QTime(10, 0));
+    for (int i = 0; i < count; ++i)
+        times.push_back(first.addSecs(qint64(i) * kSecondsBetweenEvents));
+    TriggerLogParse parse = ParseTriggerLog(TriggerLogText(times).toStdString());
+    auto table = std::make_unique<TriggerTable>();
+    table->ReplaceData(std::move(*parse.table));
+    return table;
+}
+
+// One photo per event, a missed trigger every 100 events and an extra photo
+// every 100 photos, so that both kinds of search happen.
+std::vector<std::int64_t> PhotoTimes(const TriggerTable& table) {
+    EventTimes times(table, TimeColumnOf(table));
+    std::vector<std::int64_t> photos;
+    for (int row = 1; row <= times.EventCount(); ++row) {
+        if (row % 100 == 50)
+            continue;
+        photos.push_back(times.At(row) + 700);
+        if (row % 100 == 0)
+            photos.push_back(times.At(row) + 1500);
+    }
+    return photos;
+}
+
+void BM_Pairing(benchmark::State& state) {
+    const auto table = EventTable(static_cast<int>(state.range(0)));
+    const std::vector<std::int64_t> photos = PhotoTimes(*table);
+    const std::vector<bool> switches{false, true, true, true, false, false, false};
+    int paired = 0;
+    for (auto _ : state) {
+        // A run converts every event's time text again.
+        EventTimes times(*table, TimeColumnOf(*table));
+        PhotoPairing pairing(*table, times, switches, 0);
+        for (const std::int64_t photo : photos)
+            benchmark::DoNotOptimize(pairing.Pair(photo));
+        paired = pairing.PairedCount();
+    }
+    state.counters["photos"] = static_cast<double>(photos.size());
+    state.counters["paired"] = paired;
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(photos.size()));
+}
+BENCHMARK(BM_Pairing)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+class NullView : public OutputRunView {
+public:
+    void ShowReport() override {}
+    void ClearMemo() override { lines = 0; }
+    void AddMemoLine(const QString&) override { ++lines; }
+    void SetCaption(const QString&) override {}
+    void SetProgressPosition(int) override {}
+    void SetProgressMaximum(int) override {}
+    void StepProgress() override {}
+    void HideProgress() override {}
+    void BeginWait() override {}
+    void EndWait() override {}
+    void ProcessPendingEvents() override {}
+    bool StopRequested() const override { return false; }
+    void ClearStopRequest() override {}
+    int lines = 0;
+};
+
+struct FlightOnDisk {
+    QTemporaryDir dir;
+    SampleFlight flight;
+    TriggerTable table;
+};
+
+const FlightOnDisk& Flight(int photos) {
+    static std::map<int, std::unique_ptr<FlightOnDisk>> flights;
+    auto& slot = flights[photos];
+    if (!slot) {
+        slot = std::make_unique<FlightOnDisk>();
+        SampleFlightSpec spec;
+        spec.events = photos;
+        spec.missedTrigger = photos / 2;
+        spec.extraPhotoAfter = photos / 3;
+        slot->flight = WriteSampleFlight(slot->dir.path(), spec);
+        TriggerLogParse parse = ReadTriggerLogFile(slot->flight.logPath);
+        slot->table.ReplaceData(std::move(*parse.table));
+    }
+    return *slot;
+}
+
+void BM_OutputRun(benchmark::State& state) {
+    const FlightOnDisk& f = Flight(static_cast<int>(state.range(0)));
+    OutputRunSettings settings;
+    settings.photoPath = f.flight.photoPaths[0];
+    settings.startRow = 1;
+    settings.outputName = QStringLiteral("photolog.txt");
+    settings.switches = {false, true, true, true, true, true, true};
+    NullView view;
+    int paired = 0;
+    for (auto _ : state) {
+        const OutputRunResult result =
+            OutputRun(f.table, settings, view, {}, CurrentPhotoTimeSource()).Execute();
+        paired = result.pairedCount;
+    }
+    state.counters["photos"] = static_cast<double>(f.flight.photoPaths.size());
+    state.counters["paired"] = paired;
+    state.SetItemsProcessed(state.iterations() * f.flight.photoPaths.size());
+}
+BENCHMARK(BM_OutputRun)->Arg(300)->Unit(benchmark::kMillisecond);
+
+void BM_ExifReadDate(benchmark::State& state) {
+    const FlightOnDisk& f = Flight(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        for (const QString& path : f.flight.photoPaths)
+            benchmark::DoNotOptimize(ExifReadDate(path));
+    }
+    state.counters["photos"] = static_cast<double>(f.flight.photoPaths.size());
+    state.SetItemsProcessed(state.iterations() * f.flight.photoPaths.size());
+}
+BENCHMARK(BM_ExifReadDate)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    LoadExifLibrary(QCoreApplication::applicationDirPath(), [](const QString& message) {
+        throw std::runtime_error(message.toStdString());
+    });
+    if (ExifReadDateProc == nullptr)
+        throw std::runtime_error("the EXIF plugin beside the benchmark is not usable");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,51 @@
+#include "DateTimeValue.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// 1899-12-30; constant so that values can be worked out during static
+// initialisation too.
+constexpr QDate kEpoch = QDate::fromJulianDay(2415019);
+
+} // namespace
+
+double DateValue(const QDate& date) {
+    return static_cast<double>(kEpoch.daysTo(date));
+}
+
+double ToDateTimeValue(const QDateTime& dateTime) {
+    const QTime time = dateTime.time();
+    return DateValue(dateTime.date()) +
+           static_cast<double>(time.msecsSinceStartOfDay()) / kMillisecondsPerDay;
+}
+
+QDateTime FromDateTimeValue(double value) {
+    const std::int64_t ms = ToMilliseconds(value);
+    // Floor division keeps the time of day positive for values before the epoch.
+    std::int64_t days = ms / kMillisecondsPerDay;
+    std::int64_t rest = ms % kMillisecondsPerDay;
+    if (rest < 0) {
+        rest += kMillisecondsPerDay;
+        --days;
+    }
+    return QDateTime(kEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(rest)));
+}
+
+std::int64_t ToMilliseconds(double value) {
+    // The plugin's values are taken unchecked; keep absurd ones far from every
+    // event instead of overflowing.
+    constexpr double kLimitDays = 1e9;
+    if (std::isnan(value))
+        value = -kLimitDays;
+    value = std::clamp(value, -kLimitDays, kLimitDays);
+    return std::llround(value * static_cast<double>(kMillisecondsPerDay));
+}
+
+QString TimeDisplay(double value) {
+    const std::int64_t ofDay = std::llabs(ToMilliseconds(value)) % kMillisecondsPerDay;
+    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ofDay))
+        .toString(QStringLiteral("hh:mm:ss"));
+}

@@ -1,0 +1,50 @@
+#include "ExifDll.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QStringEncoder>
+
+QLibrary* ExifLibrary = nullptr;
+TExifDllVersion ExifDllVersionProc = nullptr;
+TExifReadDate ExifReadDateProc = nullptr;
+
+QString ExifLibraryFileName() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("exif.dll");
+#else
+    return QStringLiteral("exif.so");
+#endif
+}
+
+void LoadExifLibrary(const QString& folder,
+                     const std::function<void(const QString&)>& showMessage) {
+    if (ExifLibrary != nullptr)
+        return; // once per process
+    const QString path = QDir(folder).absoluteFilePath(ExifLibraryFileName());
+    if (!QFileInfo::exists(path)) {
+        showMessage(QStringLiteral("EXIF.DLL not found!"));
+        return;
+    }
+    auto* library = new QLibrary(path);
+    if (!library->load()) {
+        delete library;
+        return;
+    }
+    ExifLibrary = library;
+    ExifDllVersionProc = reinterpret_cast<TExifDllVersion>(library->resolve("Exif_DLL_Version"));
+    if (ExifDllVersionProc == nullptr) {
+        showMessage(QStringLiteral("EXIF.DLL: Version not found!"));
+        return;
+    }
+    if (ExifDllVersionProc() == 1)
+        ExifReadDateProc = reinterpret_cast<TExifReadDate>(library->resolve("Exif_ReadDate"));
+}
+
+double ExifReadDate(const QString& path) {
+    if (ExifReadDateProc == nullptr)
+        return kNoExifDate;
+    QStringEncoder toSystem(QStringConverter::System);
+    const QByteArray systemPath = toSystem(path);
+    return ExifReadDateProc(systemPath.constData());
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "TriggerTable.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+// What an output run shows and asks while it goes: the window implements it, a
+// command line or a test can too.
+class OutputRunView {
+public:
+    virtual ~OutputRunView() = default;
+    // Makes the memo and the progress bar visible.
+    virtual void ShowReport() = 0;
+    virtual void ClearMemo() = 0;
+    virtual void AddMemoLine(const QString& line) = 0;
+    virtual void SetCaption(const QString& caption) = 0;
+    virtual void SetProgressPosition(int position) = 0;
+    // Maximum and a step of 1.
+    virtual void SetProgressMaximum(int maximum) = 0;
+    virtual void StepProgress() = 0;
+    virtual void HideProgress() = 0;
+    // Shows the wait cursor, keeping the one shown before for EndWait.
+    virtual void BeginWait() = 0;
+    virtual void EndWait() = 0;
+    // Lets pending window events run; that is when a stop request can arrive.
+    virtual void ProcessPendingEvents() = 0;
+    virtual bool StopRequested() const = 0;
+    virtual void ClearStopRequest() = 0;
+};
+
+// What a run works from, read from the window when it starts.
+struct OutputRunSettings {
+    QString photoPath;  // the selected photo, a full path
+    int startRow = 1;   // the trigger event the selected photo was taken at
+    QString outputName; // the photo log's name in the photo folder
+    int dataFormat = 0;
+    int dataSeperator = 0;
+    std::vector<bool> switches; // per column position: written or not
+};
+
+// Where photo times come from.
+struct PhotoTimeSource {
+    bool fromExif = false;
+    std::function<double(const QString& path)> timeOf;
+};
+
+// The EXIF plugin when it is in use, else the file times.
+PhotoTimeSource CurrentPhotoTimeSource();
+
+// A text of the run's report in, its translation out.
+using TextLookup = std::function<QString(const QString&)>;
+
+struct OutputRunResult {
+    int photoCount = 0;
+    int pairedCount = 0;
+    bool stopped = false;
+    QString outputPath; // empty unless the photo log was written
+};
+
+// A photo log that cannot be written; the earlier one is left as it was.
+class PhotologWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes the lines all at once through a temporary file in the same folder, so
+// that a failed write never leaves a damaged or missing photo log behind.
+void WritePhotologFile(const QString& path, const QStringList& lines);
+
+// One output run: works out the clock difference, pairs every photo of the
+// selected photo's folder with the trigger events, reports in the view and
+// writes the photo log unless stopped. Errors (an unreadable time text, a file
+// that cannot be written) are thrown after the view has been tidied up.
+class OutputRun {
+public:
+    OutputRun(const TriggerTable& table, OutputRunSettings settings, OutputRunView& view,
+              TextLookup lookup, PhotoTimeSource photoTimes = CurrentPhotoTimeSource());
+
+    OutputRunResult Execute();
+
+private:
+    QString Text(const char* key) const;
+    void ReportSettings(const QString& folder, double difference);
+    void PairPhotos(const QStringList& photos, std::int64_t differenceMs,
+                    class PhotoPairing& pairing, QStringList& lines);
+    void Finish(const QStringList& lines, int pairedCount);
+
+    const TriggerTable& table_;
+    OutputRunSettings settings_;
+    OutputRunView& view_;
+    TextLookup lookup_;
+    PhotoTimeSource photoTimes_;
+    bool noExifDate_ = false;
+    OutputRunResult result_;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// A made-up flight: one trigger event every few seconds in the log, one photo
+// per event taken by a camera whose clock runs apart from the log's.
+struct SampleFlightSpec {
+    QDateTime firstTrigger{QDate(2016, 5, 12), QTime(10, 22, 33)}; // log clock
+    int events = 30;
+    int secondsBetweenEvents = 5;
+    qint64 cameraClockOffsetMs = 0; // camera clock minus log clock
+    int missedTrigger = 0;          // event (from 1) that got no photo; 0: none
+    int extraPhotoAfter = 0;        // event (from 1) after whose photo one more is taken; 0: none
+    QString photoPrefix = QStringLiteral("IMG_");
+    int firstPhotoNumber = 1;
+    QString photoSuffix = QStringLiteral(".JPG");
+    QString logName = QStringLiteral("trigger.txt");
+};
+
+struct SampleFlight {
+    QString logPath;
+    QString photoFolder;                 // ends in a path separator
+    QStringList photoPaths;              // in the order taken
+    std::vector<int> photoEvents;        // the event (from 1) of each photo; 0 for the extra one
+    std::vector<QDateTime> triggerTimes; // log clock, per event
+};
+
+// Writes the trigger log into folder and the photos into folder/photos, each
+// photo with its EXIF DateTimeOriginal and its file modification time set to
+// the camera's time. Throws std::runtime_error when a file cannot be written.
+SampleFlight WriteSampleFlight(const QString& folder, const SampleFlightSpec& spec);
+
+// The log's header and one line per event: counter, time
+// ("yyyy-mm-ddThh:mm:ss"), longitude, latitude, GPS and barometric altitude,
+// compass heading.
+QString TriggerLogText(const std::vector<QDateTime>& triggerTimes);
+
+// A small valid baseline JPEG without metadata.
+QByteArray MinimalJpeg();
+
+// Writes a small JPEG; with a date, its EXIF DateTimeOriginal (and the
+// sub-second digits when given). Throws std::runtime_error on failure.
+void WriteSampleJpeg(const QString& path, const std::optional<QDateTime>& dateTimeOriginal,
+                     const QString& subSeconds = {});
+
+// Writes EXIF tags (key such as "Exif.Image.DateTime", text value) into an
+// existing JPEG. Throws std::runtime_error on failure.
+void WriteExifTags(const QString& path, const std::vector<std::pair<QString, QString>>& tags);
+
+// Sets a file's modification time. Throws std::runtime_error on failure.
+void SetModificationTime(const QString& path, const QDateTime& time);
