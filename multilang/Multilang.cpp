@@ -11,9 +11,6 @@
 #include <QMetaProperty>
 #include <QPointer>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
-#include <QWidget>
 
 #include <exception>
 #include <optional>
@@ -52,7 +49,9 @@ QString Trim(const QString& text) {
 
 // Line breaks as the language file and the log write them: LF as "$", CR as "~".
 AnsiString Escape(AnsiString text) {
-    return text.replace('\n', '$').replace('\r', '~');
+    if (text.contains('\n') || text.contains('\r')) // spares a copy of most texts
+        text.replace('\n', '$').replace('\r', '~');
+    return text;
 }
 
 QString Unescape(QString text) {
@@ -155,14 +154,13 @@ bool IsStringListClass(const char* className) {
 
 } // namespace
 
+// Qt's local 8-bit encoding is the system code page.
 AnsiString ToAnsi(const QString& text) {
-    QStringEncoder encoder(QStringConverter::System);
-    return encoder(text);
+    return text.toLocal8Bit();
 }
 
 QString FromAnsi(const AnsiString& text) {
-    QStringDecoder decoder(QStringConverter::System);
-    return decoder(text);
+    return QString::fromLocal8Bit(text);
 }
 
 // ---------------------------------------------------------------------------
@@ -284,19 +282,21 @@ void TMultiLang::SaveLog() const {
 
 // ---------------------------------------------------------------------------
 
-void TMultiLang::TranslateForm(QWidget* form) {
-    if (!FActive || form == nullptr)
+// The window's caption and hint are reached through its properties, so that
+// programs without windows can use the component without the widget library.
+void TMultiLang::TranslateForm(QObject* form) {
+    if (!FActive || form == nullptr || !form->isWidgetType())
         return;
     OpenFiles();
     if (!FFilesOpen)
         return;
     const QString formName = form->objectName();
-    QString caption = form->windowTitle();
+    QString caption = form->property("windowTitle").toString();
     if (LookUp(Context(formName + QStringLiteral("::Caption")), caption))
-        form->setWindowTitle(caption);
-    QString hint = form->toolTip();
+        form->setProperty("windowTitle", caption);
+    QString hint = form->property("toolTip").toString();
     if (LookUp(Context(formName + QStringLiteral("::Hint")), hint))
-        form->setToolTip(hint);
+        form->setProperty("toolTip", hint);
 
     // Guarded pointers: a component that goes away on the way is skipped.
     QList<QPointer<QObject>> components;
