@@ -183,6 +183,14 @@ TEST_F(OptionsPage, HeaderWithoutARequiredNameWarnsAndChangesNothing) {
     EXPECT_TRUE(Switch(3)->isChecked());
     EXPECT_EQ(window->CBDataFormat->currentText(), "User defined");
     EXPECT_EQ(Caption(), "Create Output file...");
+
+    // So does a drag, its switch state going with the column.
+    const int before = static_cast<int>(messages.size());
+    Drag(3, 0);
+    EXPECT_GT(messages.size(), before);
+    EXPECT_EQ(window->Table()->Cell(0, 0), "Latitude");
+    EXPECT_TRUE(Switch(0)->isChecked());
+    EXPECT_FALSE(Switch(3)->isChecked());
 }
 
 TEST_F(OptionsPage, PickingAgisoftAgainChangesNothing) {
@@ -347,6 +355,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "IMG_0001.JPG\tLongitude\tLatitude\tGPSAltitude[m](raw)\tBaroAltitude[m]\t"
                     "Compass[deg]"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OptionsPage, CountersFromFiveMarkTheirRowButPreviewTheFifthRow) {
+    Load(kHeader + "\n5;t;1.5;0;0;0;0\n6;t;2.5;0;0;0;0\n7;t;3.5;0;0;0;0\n8;t;4.5;0;0;0;0\n"
+                   "9;t;5.5;0;0;0;0\n");
+    ChoosePhoto();
+    EXPECT_EQ(window->EFirstPosition->value(), 5);
+    EXPECT_EQ(Background(0, 1), kCyan);
+    EXPECT_EQ(Background(0, 5), kWhite);
+    EXPECT_EQ(window->LPreview1->text(), "IMG_0001.JPG\t5.5\t0\t0\t0\t0");
+}
 
 TEST_F(OptionsPage, CommaCellKeepsItsCommaInTheTable) {
     Load(kHeader + "\n1;10,5 s;1;2;3;4;5\n");
