@@ -4,6 +4,9 @@
 #include <QLocale>
 #include <QMetaProperty>
 
+#include <random>
+#include <set>
+
 namespace {
 
 struct LookupCase {
@@ -12,6 +15,10 @@ struct LookupCase {
     AnsiString text;
     AnsiString expected; // empty: no translation
 };
+
+void PrintTo(const LookupCase& lookupCase, std::ostream* out) {
+    *out << lookupCase.name;
+}
 
 const std::string k300 = std::string(300, 'x');
 
@@ -76,6 +83,62 @@ INSTANTIATE_TEST_SUITE_P(FileRules, MultilangLookup, ::testing::ValuesIn(kLookup
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
+
+// ---------------------------------------------------------------------------
+
+QString TrimBlanksAndControls(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first].unicode() <= ' ')
+        ++first;
+    while (last > first && text[last - 1].unicode() <= ' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
+// The lookup as the plain scan of every line that the file rules describe.
+AnsiString ScanLookup(const QStringList& lines, const AnsiString& text) {
+    if (text.isEmpty())
+        return {};
+    AnsiString escaped = text;
+    escaped.replace('\n', '$').replace('\r', '~');
+    for (const QString& line : lines) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0 || ToAnsi(TrimBlanksAndControls(line.left(equals))) != escaped)
+            continue;
+        QString right = TrimBlanksAndControls(line.mid(equals + 1, 255));
+        return ToAnsi(right.replace(QLatin1Char('$'), QLatin1Char('\n'))
+                          .replace(QLatin1Char('~'), QLatin1Char('\r')));
+    }
+    return {};
+}
+
+using MultilangIndex = MultilangFolder;
+
+TEST_F(MultilangIndex, GivesExactlyTheResultsOfTheLineScan) {
+    // Many lines from few pieces: repeated keys, empty translations, blanks,
+    // escapes and "=" in every place.
+    const char* const pieces[] = {"a", "A", "b", " ", "\t", "=", "$", "~", "x y", "", "=="};
+    std::mt19937 random(12345);
+    auto piece = [&] { return QString::fromLatin1(pieces[random() % std::size(pieces)]); };
+    QStringList lines;
+    std::set<AnsiString> texts;
+    for (int i = 0; i < 2000; ++i) {
+        QString line;
+        for (int n = random() % 6; n >= 0; --n)
+            line += piece();
+        lines << line;
+        QString text;
+        for (int n = random() % 3; n >= 0; --n)
+            text += piece();
+        texts.insert(ToAnsi(text));
+        texts.insert(ToAnsi(text).replace('$', '\n').replace('~', '\r'));
+    }
+    WriteLanguageFile(lines.join(QStringLiteral("\r\n")).toStdString());
+    auto multiLang = Opened();
+    for (const AnsiString& text : texts)
+        EXPECT_EQ(multiLang->GetString(text), ScanLookup(lines, text)) << text.constData();
+}
 
 // ---------------------------------------------------------------------------
 
