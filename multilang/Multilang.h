@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
-
 // An 8-bit text in the system's code page, the form in which texts cross the
 // interface of TMultiLang.
 using AnsiString = QByteArray;
@@ -59,8 +57,8 @@ public:
     QString GetText(const char* text) { return GetText(QString::fromUtf8(text)); }
 
     // Translates the window's caption and hint and the listed properties of
-    // every component it holds.
-    void TranslateForm(QWidget* form);
+    // every component it holds; anything but a widget is left as it is.
+    void TranslateForm(QObject* form);
 
     // Adds a text without translation to the log, under the current context.
     void WriteLog(const AnsiString& text);
