@@ -49,6 +49,13 @@ std::string Bytes(const QStringList& lines) {
     return bytes;
 }
 
+// A clean flight of the given number of events, one photo each.
+SampleFlightSpec FlightOf(int events) {
+    SampleFlightSpec spec;
+    spec.events = events;
+    return spec;
+}
+
 // 30 photos: 29 for 30 events (the 12th trigger got no photo) and one extra after
 // the 20th, the camera clock 59 min 53 s behind the log's.
 SampleFlightSpec MissedAndExtraFlight() {
@@ -107,9 +114,7 @@ TEST(OutputRun, PairsTheRealPhotosSkipsTheExtraOneAndWritesThePhotolog) {
 }
 
 TEST(OutputRun, LooksUpItsOwnTextsOnly) {
-    SampleFlightSpec spec;
-    spec.events = 2;
-    FlightFixture f(spec);
+    FlightFixture f(FlightOf(2));
     QFile::remove(f.flight.photoPaths[1]);
     WriteSampleJpeg(f.flight.photoPaths[1], std::nullopt);
     RecordingView view;
@@ -180,9 +185,7 @@ TEST(OutputRun, EscAfterPhotoTenWritesNothingAndKeepsTheEarlierPhotolog) {
 }
 
 TEST(OutputRun, AFolderWithoutPhotosWritesTheHeaderLinesOnly) {
-    SampleFlightSpec spec;
-    spec.events = 3;
-    FlightFixture f(spec);
+    FlightFixture f(FlightOf(3));
     OutputRunSettings settings = f.SettingsFrom(0);
     for (const QString& photo : f.flight.photoPaths)
         QFile::rename(photo, photo + ".raw");
@@ -197,9 +200,7 @@ TEST(OutputRun, AFolderWithoutPhotosWritesTheHeaderLinesOnly) {
 }
 
 TEST(OutputRun, AFolderThatDoesNotExistFindsNothingAndCannotBeWritten) {
-    SampleFlightSpec spec;
-    spec.events = 3;
-    FlightFixture f(spec);
+    FlightFixture f(FlightOf(3));
     OutputRunSettings settings = f.SettingsFrom(0);
     settings.photoPath = f.dir.path() + "/missing/IMG_0001.JPG";
     RecordingView view;
@@ -211,9 +212,7 @@ TEST(OutputRun, AFolderThatDoesNotExistFindsNothingAndCannotBeWritten) {
 }
 
 TEST(OutputRun, AnUnreadableStartTimeEndsTheRunBeforeTheMemoIsCleared) {
-    SampleFlightSpec spec;
-    spec.events = 3;
-    FlightFixture f(spec);
+    FlightFixture f(FlightOf(3));
     f.table.SetCell(1, 2, "2016-05-12 10:22:38");
     RecordingView view;
     view.memo << "previous run";
@@ -231,9 +230,7 @@ TEST(OutputRun, AnUnreadableStartTimeEndsTheRunBeforeTheMemoIsCleared) {
 }
 
 TEST(OutputRun, AnUnreadableEventTimeEndsTheRunWhenPairingReachesItKeepingTheMemo) {
-    SampleFlightSpec spec;
-    spec.events = 6;
-    FlightFixture f(spec);
+    FlightFixture f(FlightOf(6));
     f.table.SetCell(1, 4, "");
     RecordingView view;
     OutputRun run(f.table, f.SettingsFrom(0), view, Identity, ExifPluginSource());
@@ -245,9 +242,7 @@ TEST(OutputRun, AnUnreadableEventTimeEndsTheRunWhenPairingReachesItKeepingTheMem
 }
 
 TEST(OutputRun, NoStartRowOrNoTimeColumnIsAClearError) {
-    SampleFlightSpec spec;
-    spec.events = 2;
-    FlightFixture f(spec);
+    FlightFixture f(FlightOf(2));
     RecordingView view;
     OutputRunSettings settings = f.SettingsFrom(0);
     settings.startRow = 3;
