@@ -1,9 +1,11 @@
 # Entry points for people and CI. Every target installs what it needs first.
 BUILD     ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_SECONDS ?= 60
 BUILDTYPE ?= RelWithDebInfo
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build run test clean
+.PHONY: deps configure build run test test-asan fuzz demo clean
 
 deps:
 	./scripts/install-deps.sh
@@ -19,8 +21,30 @@ run: build
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then $(BUILD)/bin/quindle $(ARGS); \
 	else xvfb-run -a $(BUILD)/bin/quindle $(ARGS); fi
 
+# The suite in the normal build, then again in the sanitizer build.
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory test-asan
+
+# The suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=$(BUILDTYPE) -DQUINDLE_SANITIZE=ON \
+	    -DQUINDLE_BUILD_BENCH=OFF
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS each (clang's libFuzzer).
+fuzz:
+	./scripts/install-deps.sh fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) ./scripts/fuzz.sh
+
+# A sample survey flight, paired on the command line; prints the report and the
+# photo log.
+demo: build
+	rm -rf $(BUILD)/demo
+	$(BUILD)/bin/quindle-sample-flight $(BUILD)/demo
+	$(BUILD)/bin/quindle-cli --log $(BUILD)/demo/trigger.txt --photo $(BUILD)/demo/photos/IMG_0001.JPG
+	@echo; echo "--- $(BUILD)/demo/photos/photolog.txt ---"; cat $(BUILD)/demo/photos/photolog.txt
 
 clean:
 	rm -rf $(BUILD)

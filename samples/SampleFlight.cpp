@@ -7,6 +7,9 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 namespace {
@@ -23,6 +26,24 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
 
 QString Fixed(double value, int decimals) {
     return QString::number(value, 'f', decimals);
+}
+
+QString LogText(const std::vector<QDateTime>& triggerTimes,
+                const std::vector<TriggerPosition>& positions, int degreeDecimals) {
+    if (positions.size() < triggerTimes.size())
+        Fail(QStringLiteral("a position is missing for a trigger event"));
+    QString text = QStringLiteral(
+        "#Counter;Time;Longitude;Latitude;GPSAltitude[m](raw);BaroAltitude[m];Compass[deg]\r\n");
+    for (size_t i = 0; i < triggerTimes.size(); ++i) {
+        const TriggerPosition& at = positions[i];
+        text += QString::number(i + 1) + QLatin1Char(';') +
+                triggerTimes[i].toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char(';') +
+                Fixed(at.longitude, degreeDecimals) + QLatin1Char(';') +
+                Fixed(at.latitude, degreeDecimals) + QLatin1Char(';') + Fixed(at.gpsAltitude, 1) +
+                QLatin1Char(';') + Fixed(at.baroAltitude, 1) + QLatin1Char(';') +
+                Fixed(at.compass, 1) + QStringLiteral("\r\n");
+    }
+    return text;
 }
 
 } // namespace
@@ -76,19 +97,48 @@ void SetModificationTime(const QString& path, const QDateTime& time) {
         Fail(QStringLiteral("cannot set the file time of %1").arg(path));
 }
 
-QString TriggerLogText(const std::vector<QDateTime>& triggerTimes) {
-    QString text = QStringLiteral(
-        "#Counter;Time;Longitude;Latitude;GPSAltitude[m](raw);BaroAltitude[m];Compass[deg]\r\n");
-    for (size_t i = 0; i < triggerTimes.size(); ++i) {
+std::vector<TriggerPosition> LinePositions(int events) {
+    std::vector<TriggerPosition> positions;
+    for (int i = 0; i < events; ++i) {
         const double step = static_cast<double>(i);
-        text += QString::number(i + 1) + QLatin1Char(';') +
-                triggerTimes[i].toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char(';') +
-                Fixed(10.0001 + 0.0002 * step, 4) + QLatin1Char(';') +
-                Fixed(50.0002 + 0.0002 * step, 4) + QLatin1Char(';') +
-                Fixed(100.5 + 0.1 * step, 1) + QLatin1Char(';') + Fixed(12.5 + 0.1 * step, 1) +
-                QLatin1Char(';') + Fixed(271.0 - 0.5 * step, 1) + QStringLiteral("\r\n");
+        positions.push_back({10.0001 + 0.0002 * step, 50.0002 + 0.0002 * step, 100.5 + 0.1 * step,
+                             12.5 + 0.1 * step, 271.0 - 0.5 * step});
     }
-    return text;
+    return positions;
+}
+
+std::vector<TriggerPosition> LawnMowerPositions(int events, int eventsPerLeg) {
+    // A field near Lake Constance; a degree of latitude is 111.32 km, one of
+    // longitude that times the cosine of the latitude.
+    constexpr double kStartLongitude = 9.1735210;
+    constexpr double kStartLatitude = 47.6779340;
+    constexpr double kMetresPerDegree = 111320.0;
+    constexpr double kEventSpacing = 25.0;
+    constexpr double kLegSpacing = 30.0;
+    const double metresPerLongitude =
+        kMetresPerDegree * std::cos(kStartLatitude * std::numbers::pi / 180.0);
+    const int perLeg = std::max(eventsPerLeg, 1);
+    std::vector<TriggerPosition> positions;
+    for (int i = 0; i < events; ++i) {
+        const int leg = i / perLeg;
+        const int along = leg % 2 == 0 ? i % perLeg : perLeg - 1 - i % perLeg;
+        const double wander = std::sin(i * 1.7);
+        positions.push_back({kStartLongitude + leg * kLegSpacing / metresPerLongitude,
+                             kStartLatitude + along * kEventSpacing / kMetresPerDegree,
+                             452.3 + 0.4 * wander, 60.0 + 0.3 * std::cos(i * 2.3),
+                             std::fmod((leg % 2 == 0 ? 361.5 : 181.5) + 2.0 * wander, 360.0)});
+    }
+    return positions;
+}
+
+QString TriggerLogText(const std::vector<QDateTime>& triggerTimes) {
+    return LogText(triggerTimes, LinePositions(static_cast<int>(triggerTimes.size())), 4);
+}
+
+// A survey needs its positions to the centimetre.
+QString TriggerLogText(const std::vector<QDateTime>& triggerTimes,
+                       const std::vector<TriggerPosition>& positions) {
+    return LogText(triggerTimes, positions, 7);
 }
 
 SampleFlight WriteSampleFlight(const QString& folder, const SampleFlightSpec& spec) {
@@ -102,7 +152,11 @@ SampleFlight WriteSampleFlight(const QString& folder, const SampleFlightSpec& sp
     for (int event = 1; event <= spec.events; ++event)
         flight.triggerTimes.push_back(
             spec.firstTrigger.addSecs(qint64(event - 1) * spec.secondsBetweenEvents));
-    WriteBytes(flight.logPath, TriggerLogText(flight.triggerTimes).toUtf8());
+    const QString logText = spec.pattern == FlightPattern::LawnMower
+                                ? TriggerLogText(flight.triggerTimes,
+                                                 LawnMowerPositions(spec.events, spec.eventsPerLeg))
+                                : TriggerLogText(flight.triggerTimes);
+    WriteBytes(flight.logPath, logText.toUtf8());
 
     int number = spec.firstPhotoNumber;
     const auto takePhoto = [&](const QDateTime& logTime, int event) {

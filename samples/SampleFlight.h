@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+// Where the trigger events lie: along one straight line, or a survey flown in
+// parallel legs, turning at the end of each one (a lawn-mower pattern).
+enum class FlightPattern { Line, LawnMower };
+
 // A made-up flight: one trigger event every few seconds in the log, one photo
 // per event taken by a camera whose clock runs apart from the log's.
 struct SampleFlightSpec {
@@ -22,7 +26,26 @@ struct SampleFlightSpec {
     int firstPhotoNumber = 1;
     QString photoSuffix = QStringLiteral(".JPG");
     QString logName = QStringLiteral("trigger.txt");
+    FlightPattern pattern = FlightPattern::Line;
+    int eventsPerLeg = 8; // LawnMower: events on each leg
 };
+
+// Where the aircraft was at one trigger event.
+struct TriggerPosition {
+    double longitude = 0;
+    double latitude = 0;
+    double gpsAltitude = 0;  // metres, as the receiver reports them
+    double baroAltitude = 0; // metres above the take-off point
+    double compass = 0;      // heading in degrees
+};
+
+// The positions of a straight flight, one per event.
+std::vector<TriggerPosition> LinePositions(int events);
+
+// The positions of a lawn-mower survey over a field: legs flown north and south
+// in turn, 25 m between events along a leg and 30 m between legs, with the small
+// wander of a real aircraft in height and heading.
+std::vector<TriggerPosition> LawnMowerPositions(int events, int eventsPerLeg);
 
 struct SampleFlight {
     QString logPath;
@@ -41,6 +64,9 @@ SampleFlight WriteSampleFlight(const QString& folder, const SampleFlightSpec& sp
 // ("yyyy-mm-ddThh:mm:ss"), longitude, latitude, GPS and barometric altitude,
 // compass heading.
 QString TriggerLogText(const std::vector<QDateTime>& triggerTimes);
+// The same at the given positions, one per event.
+QString TriggerLogText(const std::vector<QDateTime>& triggerTimes,
+                       const std::vector<TriggerPosition>& positions);
 
 // A small valid baseline JPEG without metadata.
 QByteArray MinimalJpeg();

@@ -1,0 +1,144 @@
+#include "CliJob.h"
+
+#include "ColumnArrangement.h"
+#include "ConsoleRunView.h"
+#include "ExifDll.h"
+#include "Multilang.h"
+#include "NumberFormat.h"
+#include "OutputRun.h"
+#include "PhotoPairing.h"
+#include "TriggerLogReader.h"
+#include "TriggerTable.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <unistd.h>
+
+namespace {
+
+void PrintError(const QString& message) {
+    const QByteArray bytes = message.toLocal8Bit() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+// A choice that cannot be carried out on this log, with the message to show.
+struct BadInput {
+    QString message;
+};
+
+// The layout's switches and separator, or what keeps it from being applied.
+struct Layout {
+    std::vector<bool> switches;
+    int dataSeperator = Tabulator;
+};
+
+Layout ApplyLayout(TriggerTable& table, const CliOptions& options, TMultiLang& multiLang) {
+    Layout layout;
+    layout.switches.assign(static_cast<size_t>(table.ColCount()), false);
+    const SetColumnSwitch setSwitch = [&layout](int position, bool on) {
+        if (position >= 0 && position < static_cast<int>(layout.switches.size()))
+            layout.switches[static_cast<size_t>(position)] = on;
+    };
+    if (options.dataFormat != UserDefined) {
+        if (!HasRequiredColumns(table))
+            throw BadInput{HeaderWarningText()};
+        layout.dataSeperator = ApplyPreset(table, options.dataFormat, setSwitch);
+        return layout;
+    }
+    // The columns become a stored arrangement: the named ones from the left,
+    // switched on; every position after them switched off.
+    std::vector<StoredColumn> stored;
+    for (const QString& name : options.columns) {
+        if (table.FindColumn(name) < 0)
+            throw BadInput{multiLang.GetText(QStringLiteral("Unknown column:")) +
+                           QStringLiteral(" ") + name};
+        stored.push_back({name, true});
+    }
+    stored.resize(static_cast<size_t>(std::max<qsizetype>(table.ColCount(), stored.size())));
+    RestoreUserFormat(table, stored, setSwitch);
+    layout.dataSeperator = options.dataSeperator;
+    return layout;
+}
+
+// The start counter as the window's spin box holds it: the first event's
+// counter unless given, within the counters of the first and the last event.
+double StartCounter(const TriggerTable& table, const CliOptions& options, TMultiLang& multiLang) {
+    const double first = ParseInt32(table.CellUtf8(0, 1)).value_or(0);
+    const double last = ParseInt32(table.CellUtf8(0, table.RowCount() - 1)).value_or(0);
+    const double start = options.startCounter.value_or(first);
+    if (start < std::min(first, last) || start > std::max(first, last))
+        throw BadInput{multiLang.GetText(QStringLiteral("Start counter outside the log:")) +
+                       QStringLiteral(" %1 (%2..%3)")
+                           .arg(start)
+                           .arg(std::min(first, last))
+                           .arg(std::max(first, last))};
+    return start;
+}
+
+void LoadLog(TriggerTable& table, const QString& path, TMultiLang& multiLang) {
+    TriggerLogParse parse = ReadTriggerLogFile(path);
+    if (!parse.table)
+        throw BadInput{multiLang.GetText(QStringLiteral("Unexpected fileformat!"))};
+    table.ReplaceData(std::move(*parse.table));
+}
+
+OutputRunResult RunOutput(const TriggerTable& table, const CliOptions& options,
+                          const Layout& layout, double startCounter, TMultiLang& multiLang,
+                          const std::atomic<bool>& stopFlag) {
+    OutputRunSettings settings;
+    settings.photoPath = QFileInfo(options.photoPath).absoluteFilePath();
+    settings.startRow = StartRowOfCounter(startCounter);
+    settings.outputName = options.outputName;
+    settings.dataFormat = options.dataFormat;
+    settings.dataSeperator = layout.dataSeperator;
+    settings.switches = layout.switches;
+    ConsoleRunView view(stopFlag, !options.quiet, isatty(STDERR_FILENO) == 1);
+    OutputRun run(table, std::move(settings), view,
+                  [&multiLang](const QString& text) { return multiLang.GetText(text); });
+    return run.Execute();
+}
+
+void LoadExifPlugin(const CliOptions& options) {
+    // File times are used when the plugin is not in use, so it is not loaded.
+    if (options.fileTime)
+        return;
+    LoadExifLibrary(QCoreApplication::applicationDirPath(), PrintError);
+}
+
+} // namespace
+
+CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stopFlag) {
+    TMultiLang multiLang(nullptr);
+    // A batch run leaves no files beside the program; translators collect the
+    // untranslated texts with the window, which shows the same texts.
+    multiLang.SetWriteLog(false);
+    if (!options.language.isEmpty())
+        multiLang.SetForceLang(ToAnsi(options.language));
+    multiLang.OpenFiles();
+    try {
+        LoadExifPlugin(options);
+        if (!QFileInfo(options.photoPath).isFile())
+            throw BadInput{multiLang.GetText(QStringLiteral("Photo not found:")) +
+                           QStringLiteral(" ") + options.photoPath};
+        TriggerTable table;
+        LoadLog(table, options.logPath, multiLang);
+        // Counters are read as loaded, before the layout moves the columns.
+        const double startCounter = StartCounter(table, options, multiLang);
+        const Layout layout = ApplyLayout(table, options, multiLang);
+        const OutputRunResult result =
+            RunOutput(table, options, layout, startCounter, multiLang, stopFlag);
+        if (result.stopped)
+            return kExitInterrupted;
+        return kExitWritten;
+    } catch (const BadInput& bad) {
+        PrintError(bad.message);
+    } catch (const std::exception& error) {
+        PrintError(QString::fromUtf8(error.what()));
+    }
+    return kExitBadInput;
+}

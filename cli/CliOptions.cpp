@@ -1,0 +1,155 @@
+#include "CliOptions.h"
+
+#include <QCommandLineParser>
+
+#include <utility>
+
+namespace {
+
+const QStringList kFormatNames{QStringLiteral("agisoft"), QStringLiteral("pix4d"),
+                               QStringLiteral("user")};
+const QStringList kSeparatorNames{QStringLiteral("tab"), QStringLiteral("comma"),
+                                  QStringLiteral("semicolon")};
+
+QList<QCommandLineOption> OptionList() {
+    return {
+        {QStringLiteral("log"), {}, QStringLiteral("LOG")},
+        {QStringLiteral("photo"), {}, QStringLiteral("PHOTO")},
+        {QStringLiteral("start"), {}, QStringLiteral("N")},
+        {QStringLiteral("format"), {}, QStringLiteral("FORMAT")},
+        {QStringLiteral("separator"), {}, QStringLiteral("SEPARATOR")},
+        {QStringLiteral("columns"), {}, QStringLiteral("NAMES")},
+        {QStringLiteral("output"), {}, QStringLiteral("NAME")},
+        {QStringLiteral("file-time"), {}},
+        {QStringLiteral("lang"), {}, QStringLiteral("CODE")},
+        {QStringLiteral("quiet"), {}},
+    };
+}
+
+// The index of the value in the names, ignoring letter case; -1 when not there.
+int ChoiceIndex(const QStringList& names, const QString& value) {
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(value, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// The option's value when given exactly once; a repeated option is refused, as
+// it is unclear which one was meant.
+std::optional<CliUsageError> SingleValue(const QCommandLineParser& parser, const QString& name,
+                                         QString& value) {
+    const QStringList values = parser.values(name);
+    if (values.size() > 1)
+        return CliUsageError{QStringLiteral("--%1 is given more than once").arg(name)};
+    if (!values.isEmpty())
+        value = values.first();
+    return std::nullopt;
+}
+
+std::optional<CliUsageError> ReadColumns(const QString& text, QStringList& columns) {
+    columns = text.split(QLatin1Char(','));
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].trimmed().isEmpty())
+            return CliUsageError{QStringLiteral("--columns holds an empty name")};
+        // Names are matched ignoring letter case, so these would name one column twice.
+        for (int j = 0; j < i; ++j)
+            if (columns[j].compare(columns[i], Qt::CaseInsensitive) == 0)
+                return CliUsageError{
+                    QStringLiteral("--columns names \"%1\" twice").arg(columns[i])};
+    }
+    return std::nullopt;
+}
+
+std::variant<CliOptions, CliUsageError> ReadOptions(const QCommandLineParser& parser) {
+    CliOptions options;
+    QString start, format, separator, columns;
+    for (auto [name, value] :
+         {std::pair<QString, QString*>{QStringLiteral("log"), &options.logPath},
+          {QStringLiteral("photo"), &options.photoPath},
+          {QStringLiteral("start"), &start},
+          {QStringLiteral("format"), &format},
+          {QStringLiteral("separator"), &separator},
+          {QStringLiteral("columns"), &columns},
+          {QStringLiteral("output"), &options.outputName},
+          {QStringLiteral("lang"), &options.language}})
+        if (auto error = SingleValue(parser, name, *value))
+            return *error;
+
+    if (options.logPath.isEmpty() || options.photoPath.isEmpty())
+        return CliUsageError{QStringLiteral("--log and --photo are required")};
+    if (options.outputName.isEmpty())
+        return CliUsageError{QStringLiteral("--output needs a file name")};
+    if (!start.isEmpty()) {
+        bool ok = false;
+        options.startCounter = start.toDouble(&ok);
+        if (!ok)
+            return CliUsageError{QStringLiteral("--start needs a number, not \"%1\"").arg(start)};
+    }
+
+    // Naming columns or a separator is what the window calls a user-defined
+    // layout, so they choose it unless a preset is named.
+    const bool userChoices =
+        parser.isSet(QStringLiteral("columns")) || parser.isSet(QStringLiteral("separator"));
+    if (format.isEmpty())
+        format = kFormatNames[userChoices ? UserDefined : Agisoft];
+    const int formatIndex = ChoiceIndex(kFormatNames, format);
+    if (formatIndex < 0)
+        return CliUsageError{QStringLiteral("unknown --format \"%1\"").arg(format)};
+    options.dataFormat = static_cast<DataFormat>(formatIndex);
+    if (options.dataFormat != UserDefined && userChoices)
+        return CliUsageError{
+            QStringLiteral("--columns and --separator go with --format user only")};
+    if (options.dataFormat == UserDefined && columns.isEmpty())
+        return CliUsageError{QStringLiteral("--format user needs --columns")};
+    if (!columns.isEmpty())
+        if (auto error = ReadColumns(columns, options.columns))
+            return *error;
+
+    if (!separator.isEmpty()) {
+        const int separatorIndex = ChoiceIndex(kSeparatorNames, separator);
+        if (separatorIndex < 0)
+            return CliUsageError{QStringLiteral("unknown --separator \"%1\"").arg(separator)};
+        options.dataSeperator = static_cast<DataSeperator>(separatorIndex);
+    }
+    options.fileTime = parser.isSet(QStringLiteral("file-time"));
+    options.quiet = parser.isSet(QStringLiteral("quiet"));
+    return options;
+}
+
+} // namespace
+
+std::variant<CliOptions, CliUsageError> ParseCliArguments(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(OptionList());
+    // The parser expects the program name first.
+    if (!parser.parse(QStringList{QStringLiteral("quindle-cli")} + arguments))
+        return CliUsageError{parser.errorText()};
+    if (!parser.positionalArguments().isEmpty())
+        return CliUsageError{
+            QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first())};
+    return ReadOptions(parser);
+}
+
+QString CliSynopsis() {
+    return QStringLiteral(
+        "Usage: quindle-cli --log LOG --photo PHOTO [--start N]\n"
+        "                   [--format agisoft|pix4d|user] [--separator tab|comma|semicolon]\n"
+        "                   [--columns NAME,NAME,...] [--output NAME] [--file-time]\n"
+        "                   [--lang CODE] [--quiet]\n");
+}
+
+QString CliUsageText() {
+    return CliSynopsis() +
+           QStringLiteral(
+               "Pairs the photos in PHOTO's folder with the trigger events of LOG, PHOTO being\n"
+               "the photo taken at event N (default: the first event), and writes the photo\n"
+               "log NAME (default photolog.txt) into that folder.\n"
+               "  --format     layout of the photo log; default agisoft\n"
+               "  --columns    with --format user: the written columns, in this order\n"
+               "  --separator  with --format user: between fields; default tab\n"
+               "  --file-time  use the photos' file times even when EXIF times can be read\n"
+               "  --lang       language of the messages, as in Language_CODE.dat\n"
+               "  --quiet      no report on standard output\n"
+               "Exit status: 0 written, 1 bad input, 2 usage error, 130 interrupted.\n");
+}

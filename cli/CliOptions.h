@@ -1,0 +1,36 @@
+#pragma once
+
+#include "OutputOptions.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+// The choices of one command-line run, as the window's controls would hold them.
+struct CliOptions {
+    QString logPath;
+    QString photoPath;
+    std::optional<double> startCounter; // none: the first event's counter
+    DataFormat dataFormat = Agisoft;
+    DataSeperator dataSeperator = Tabulator;
+    QStringList columns; // the written columns in order, for UserDefined
+    QString outputName = QStringLiteral("photolog.txt");
+    bool fileTime = false;
+    QString language; // empty: the system's language
+    bool quiet = false;
+};
+
+// What is wrong with the command line, in a short sentence.
+struct CliUsageError {
+    QString text;
+};
+
+// Reads the arguments (the program name left out).
+std::variant<CliOptions, CliUsageError> ParseCliArguments(const QStringList& arguments);
+
+// The command's form, shown with a usage error.
+QString CliSynopsis();
+// The form and what the options mean.
+QString CliUsageText();

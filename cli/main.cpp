@@ -1,0 +1,53 @@
+#include "CliJob.h"
+#include "CliOptions.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+// Set by Ctrl-C; the running output run stops at its next photo, as with ESC.
+std::atomic<bool> InterruptRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void OnInterrupt(int) {
+    InterruptRequested.store(true);
+}
+
+void PrintUsage(const QString& problem) {
+    std::fprintf(stderr, "quindle-cli: %s\n%sRun quindle-cli --help for what the options mean.\n",
+                 problem.toLocal8Bit().constData(), CliSynopsis().toLocal8Bit().constData());
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quindle"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quindle"));
+    std::signal(SIGINT, OnInterrupt);
+    try {
+        const QStringList arguments = QCoreApplication::arguments().mid(1);
+        if (arguments.isEmpty()) {
+            std::fputs(CliUsageText().toLocal8Bit().constData(), stderr);
+            return kExitUsage;
+        }
+        if (arguments == QStringList{QStringLiteral("--help")}) {
+            std::fputs(CliUsageText().toLocal8Bit().constData(), stdout);
+            return kExitWritten;
+        }
+        const auto parsed = ParseCliArguments(arguments);
+        if (const auto* usage = std::get_if<CliUsageError>(&parsed)) {
+            PrintUsage(usage->text);
+            return kExitUsage;
+        }
+        return RunCliJob(std::get<CliOptions>(parsed), InterruptRequested);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "quindle-cli: %s\n", error.what());
+    }
+    return kExitBadInput;
+}

@@ -1,0 +1,327 @@
+#include "WindowDriver.h"
+
+#include "Components.h"
+#include "OutputOptions.h"
+#include "SampleFlight.h"
+#include "TestSupport.h"
+#include "TriggerTable.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <signal.h>
+
+namespace {
+
+struct CliOutcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CliOutcome RunCli(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(QUINDLE_CLI), arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << "quindle-cli did not finish";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+// A lawn-mower survey: camera clock 3 min 17 s ahead, trigger 11 without a photo
+// and an extra photo after trigger 23 (IMG_0023.JPG).
+SampleFlightSpec SurveySpec(int events = 32) {
+    SampleFlightSpec spec;
+    spec.events = events;
+    spec.cameraClockOffsetMs = 197000;
+    spec.missedTrigger = 11;
+    spec.extraPhotoAfter = 23;
+    spec.pattern = FlightPattern::LawnMower;
+    return spec;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override { flight = WriteSampleFlight(dir.path(), SurveySpec()); }
+
+    QString Photo(int index) const { return flight.photoPaths[index]; }
+    QString PhotologPath() const { return flight.photoFolder + QStringLiteral("photolog.txt"); }
+    QStringList Args(const QStringList& more = {}) const {
+        return QStringList{QStringLiteral("--log"), flight.logPath, QStringLiteral("--photo"),
+                           Photo(0)} +
+               more;
+    }
+    QString WriteLogFile(const std::string& text) const {
+        return WriteFile(dir, QStringLiteral("other.txt"), text);
+    }
+
+    QTemporaryDir dir;
+    SampleFlight flight;
+};
+
+TEST_F(CliTest, WithoutArgumentsPrintsTheUsageAndExitsTwo) {
+    const CliOutcome outcome = RunCli({});
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_TRUE(outcome.err.startsWith("Usage: quindle-cli --log LOG --photo PHOTO"));
+    EXPECT_TRUE(outcome.out.isEmpty());
+}
+
+TEST_F(CliTest, UsageErrorsExitTwoAndWriteNothing) {
+    const QStringList cases[] = {
+        {QStringLiteral("--log"), flight.logPath},
+        Args({QStringLiteral("--bogus")}),
+        Args({QStringLiteral("stray")}),
+        Args({QStringLiteral("--format"), QStringLiteral("excel")}),
+        Args({QStringLiteral("--separator"), QStringLiteral("pipe")}),
+        Args({QStringLiteral("--start"), QStringLiteral("first")}),
+        Args({QStringLiteral("--format"), QStringLiteral("user")}),
+        Args({QStringLiteral("--format"), QStringLiteral("pix4d"), QStringLiteral("--columns"),
+              QStringLiteral("Time")}),
+        Args({QStringLiteral("--columns"), QStringLiteral("Time,,Latitude")}),
+        Args({QStringLiteral("--columns"), QStringLiteral("Time,TIME")}),
+        Args({QStringLiteral("--output"), QString()}),
+        Args({QStringLiteral("--format"), QStringLiteral("pix4d"), QStringLiteral("--format"),
+              QStringLiteral("agisoft")}),
+    };
+    for (const QStringList& arguments : cases) {
+        const CliOutcome outcome = RunCli(arguments);
+        EXPECT_EQ(outcome.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(outcome.err.contains("Usage: quindle-cli")) << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.out.isEmpty());
+        EXPECT_FALSE(QFile::exists(PhotologPath()));
+    }
+}
+
+TEST_F(CliTest, BadInputShowsTheMessageExitsOneAndWritesNothing) {
+    struct Case {
+        QStringList arguments;
+        QString message;
+    };
+    const QString malformed = WriteLogFile("this is no trigger log\r\n1;2;3\r\n");
+    const QString noPresetNames =
+        WriteFile(dir, QStringLiteral("plain.txt"),
+                  "#Counter;Time;Height\r\n1;2016-05-12T10:22:33;5\r\n2;2016-05-12T10:22:38;6\r\n");
+    const Case cases[] = {
+        {{QStringLiteral("--log"), malformed, QStringLiteral("--photo"), Photo(0)},
+         QStringLiteral("Unexpected fileformat!")},
+        {{QStringLiteral("--log"), malformed, QStringLiteral("--photo"), Photo(0),
+          QStringLiteral("--lang"), QStringLiteral("DE")},
+         QStringLiteral("Unerwartetes Dateiformat!")},
+        {{QStringLiteral("--log"), noPresetNames, QStringLiteral("--photo"), Photo(0)},
+         QStringLiteral("WARNING: Could not parse header information!")},
+        {{QStringLiteral("--log"), noPresetNames, QStringLiteral("--photo"), Photo(0),
+          QStringLiteral("--format"), QStringLiteral("pix4d")},
+         QStringLiteral("WARNING: Could not parse header information!")},
+        {Args({QStringLiteral("--columns"), QStringLiteral("Time,Altitude")}),
+         QStringLiteral("Unknown column: Altitude")},
+        {Args({QStringLiteral("--start"), QStringLiteral("33")}),
+         QStringLiteral("Start counter outside the log: 33 (1..32)")},
+        {{QStringLiteral("--log"), flight.logPath, QStringLiteral("--photo"),
+          flight.photoFolder + QStringLiteral("missing.jpg")},
+         QStringLiteral("Photo not found:")},
+        {{QStringLiteral("--log"), dir.filePath(QStringLiteral("nowhere.txt")),
+          QStringLiteral("--photo"), Photo(0)},
+         QStringLiteral("nowhere.txt")},
+    };
+    for (const Case& c : cases) {
+        const CliOutcome outcome = RunCli(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 1) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(outcome.err.contains(c.message)) << outcome.err.toStdString();
+        EXPECT_FALSE(outcome.err.contains("Usage:"));
+        EXPECT_FALSE(QFile::exists(PhotologPath()));
+    }
+}
+
+TEST_F(CliTest, AnUnreadableTimeLeavesTheEarlierPhotologAsItWas) {
+    std::string log = ReadFile(flight.logPath);
+    const std::string good = "2016-05-12T10:23:13"; // the 9th event
+    ASSERT_NE(log.find(good), std::string::npos);
+    log.replace(log.find(good), good.size(), "2016-05-12T1O:23:13");
+    const QString badLog = WriteLogFile(log);
+    WriteFile(dir, QStringLiteral("photos/photolog.txt"), "earlier\r\n");
+
+    const CliOutcome outcome = RunCli({QStringLiteral("--log"), badLog, QStringLiteral("--photo"),
+                                       Photo(0), QStringLiteral("--quiet")});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.err.contains("1O:23:13")) << outcome.err.toStdString();
+    EXPECT_EQ(ReadFile(PhotologPath()), "earlier\r\n");
+}
+
+TEST_F(CliTest, PairsEveryRealPhotoAndReportsLikeTheMemo) {
+    const CliOutcome outcome = RunCli(Args());
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.err.isEmpty()) << "no progress bar when standard error is no terminal";
+    const QStringList memo = outcome.out.split('\n');
+    EXPECT_EQ(memo[0], "Using Path: " + flight.photoFolder);
+    EXPECT_EQ(memo[1], "Using EXIF time");
+    EXPECT_EQ(memo[2], "Time Difference: 00:03:17");
+    EXPECT_EQ(memo[3], "32 files found.");
+    EXPECT_EQ(memo[4], "");
+    EXPECT_TRUE(memo.contains("IMG_0023.JPG: ? 10:24:25 File skipped:"));
+    EXPECT_TRUE(memo.contains("IMG_0011.JPG: ? 10:23:28 ok."));
+    EXPECT_TRUE(outcome.out.endsWith("31 of 32 matching files found .\n"
+                                     "Writing output file (photolog.txt)...\n"
+                                     "Finished !\n"));
+
+    const QStringList lines = QString::fromStdString(ReadFile(PhotologPath())).split("\r\n");
+    ASSERT_EQ(lines.size(), 2 + 31 + 1);
+    EXPECT_EQ(lines[0], "# QZ Photolog (Agisoft format)");
+    for (qsizetype i = 0; i < flight.photoPaths.size(); ++i) {
+        const QString name = QFileInfo(Photo(static_cast<int>(i))).fileName();
+        const bool written = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+            return line.startsWith(name + '\t');
+        });
+        EXPECT_EQ(written, flight.photoEvents[static_cast<size_t>(i)] != 0) << name.toStdString();
+    }
+}
+
+TEST_F(CliTest, QuietFileTimeAndLanguageChangeOnlyTheReport) {
+    ASSERT_EQ(RunCli(Args()).exitCode, 0);
+    const std::string withExif = ReadFile(PhotologPath());
+    QFile::remove(PhotologPath());
+
+    const CliOutcome quiet = RunCli(Args({QStringLiteral("--quiet")}));
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_TRUE(quiet.out.isEmpty());
+    EXPECT_EQ(ReadFile(PhotologPath()), withExif);
+
+    const CliOutcome fileTime = RunCli(Args({QStringLiteral("--file-time")}));
+    EXPECT_EQ(fileTime.exitCode, 0);
+    EXPECT_EQ(fileTime.out.split('\n').value(1), "Using file time (no EXIF.DLL found!)");
+    EXPECT_EQ(ReadFile(PhotologPath()), withExif);
+
+    const CliOutcome german = RunCli(Args({QStringLiteral("--lang"), QStringLiteral("de"),
+                                           QStringLiteral("--output"), QStringLiteral("de.txt")}));
+    EXPECT_EQ(german.exitCode, 0);
+    EXPECT_TRUE(german.out.startsWith("Verwende Pfad: ")) << german.out.toStdString();
+    EXPECT_TRUE(german.out.endsWith("Fertig !\n"));
+    EXPECT_EQ(ReadFile(flight.photoFolder + QStringLiteral("de.txt")), withExif);
+}
+
+TEST(CliInterruptTest, CtrlCStopsTheRunWritesNothingAndExits130) {
+    QTemporaryDir dir;
+    // Enough photos that the run is still going when the interrupt arrives.
+    const SampleFlight flight = WriteSampleFlight(dir.path(), SurveySpec(600));
+    QProcess process;
+    process.start(QStringLiteral(QUINDLE_CLI), {QStringLiteral("--log"), flight.logPath,
+                                                QStringLiteral("--photo"), flight.photoPaths[0]});
+    QByteArray out;
+    while (!out.contains("Gathering data.") && process.waitForReadyRead(30000))
+        out += process.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("Gathering data."));
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    out += process.readAllStandardOutput();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 130);
+    EXPECT_TRUE(out.endsWith("STOPPED: User canceled operation\n")) << out.right(200).toStdString();
+    EXPECT_FALSE(QFile::exists(flight.photoFolder + QStringLiteral("photolog.txt")));
+}
+
+// The same choices made in the window and on the command line.
+struct LayoutChoice {
+    const char* name;
+    int dataFormat;
+    QStringList columns; // user-defined layout: the written columns in order
+    int dataSeperator;
+    int startCounter;
+    QStringList cliArguments;
+};
+
+void PrintTo(const LayoutChoice& choice, std::ostream* out) {
+    *out << choice.name;
+}
+
+class CliMatchesWindowTest : public CliTest, public ::testing::WithParamInterface<LayoutChoice> {
+protected:
+    // Makes the choices through the window's controls and handlers and creates
+    // the photo log; returns its bytes.
+    std::string WindowPhotolog(const LayoutChoice& choice) {
+        WindowDriver driver;
+        driver.Show();
+        driver.ReadLog(flight.logPath);
+        driver.ChoosePhoto(Photo(choice.startCounter - 1));
+        TFMain& window = driver.Window();
+        if (choice.dataFormat == UserDefined) {
+            for (int position = 0; position < choice.columns.size(); ++position)
+                window.SwapColumnInto(choice.columns[position], position);
+            for (int position = 0; position < window.Table()->ColCount(); ++position)
+                ColumnCheckBoxes[static_cast<size_t>(position)]->setChecked(position <
+                                                                            choice.columns.size());
+            window.CBSeperator->setCurrentIndex(choice.dataSeperator);
+            window.CBSeperatorChange();
+        } else {
+            window.CBDataFormat->setCurrentIndex(choice.dataFormat);
+            window.CBDataFormatChange();
+        }
+        window.EFirstPosition->setValue(choice.startCounter);
+        window.JvPageControl1->SetActivePage(window.TabCreateOutput);
+        QTest::mouseClick(window.BCreateOutputFile, Qt::LeftButton);
+        EXPECT_TRUE(driver.Messages().empty());
+        EXPECT_EQ(window.CBDataFormat->currentIndex(), choice.dataFormat);
+        const std::string bytes = ReadFile(PhotologPath());
+        QFile::remove(PhotologPath());
+        return bytes;
+    }
+};
+
+TEST_P(CliMatchesWindowTest, WritesTheWindowsPhotologByteForByte) {
+    const LayoutChoice& choice = GetParam();
+    const std::string fromWindow = WindowPhotolog(choice);
+    ASSERT_FALSE(fromWindow.empty());
+
+    const CliOutcome outcome =
+        RunCli(QStringList{QStringLiteral("--log"), flight.logPath, QStringLiteral("--photo"),
+                           Photo(choice.startCounter - 1), QStringLiteral("--quiet")} +
+               choice.cliArguments);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_EQ(ReadFile(PhotologPath()), fromWindow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, CliMatchesWindowTest,
+    ::testing::Values(
+        LayoutChoice{"Agisoft", Agisoft, {}, Tabulator, 1, {}},
+        LayoutChoice{
+            "Pix4D", Pix4D, {}, Comma, 1, {QStringLiteral("--format"), QStringLiteral("pix4d")}},
+        LayoutChoice{"AgisoftFromTheFifthEvent",
+                     Agisoft,
+                     {},
+                     Tabulator,
+                     5,
+                     {QStringLiteral("--start"), QStringLiteral("5")}},
+        LayoutChoice{"UserSemicolon",
+                     UserDefined,
+                     {QStringLiteral("Time"), QStringLiteral("Latitude"),
+                      QStringLiteral("Longitude"), QStringLiteral("Counter")},
+                     Semicolon,
+                     1,
+                     {QStringLiteral("--format"), QStringLiteral("user"),
+                      QStringLiteral("--columns"),
+                      QStringLiteral("Time,Latitude,Longitude,Counter"),
+                      QStringLiteral("--separator"), QStringLiteral("semicolon")}},
+        LayoutChoice{"UserLetterCaseAndComma",
+                     UserDefined,
+                     {QStringLiteral("compass[DEG]"), QStringLiteral("time")},
+                     Comma,
+                     1,
+                     {QStringLiteral("--columns"), QStringLiteral("compass[DEG],time"),
+                      QStringLiteral("--separator"), QStringLiteral("comma")}},
+        LayoutChoice{"UserTabDefault",
+                     UserDefined,
+                     {QStringLiteral("BaroAltitude[m]")},
+                     Tabulator,
+                     1,
+                     {QStringLiteral("--format"), QStringLiteral("user"),
+                      QStringLiteral("--columns"), QStringLiteral("BaroAltitude[m]")}}),
+    [](const ::testing::TestParamInfo<LayoutChoice>& info) {
+        return std::string(info.param.name);
+    });
+
+} // namespace
