@@ -169,6 +169,10 @@ TMultiLang::TMultiLang(QObject* owner)
     : QObject(owner), FProperties{QStringLiteral("Caption"), QStringLiteral("Hint"),
                                   QStringLiteral("Lines"), QStringLiteral("Items"),
                                   QStringLiteral("Text")} {
+    // A new instance starts unopened, so that it never saves into the log of
+    // an earlier one.
+    LangFileName.clear();
+    LogFileName.clear();
     LogLines.clear();
     LogContext.clear();
 }

@@ -38,6 +38,13 @@ TEST_F(MultilangLog, TextsLoggedBeforeOpeningComeBeforeTheHeader) {
     EXPECT_EQ(Log(), "# TEXT #:Early = \r\n" + kLogHeader + "# TEXT #:Late = \r\n");
 }
 
+TEST_F(MultilangLog, NotWrittenWhenFilesWereNeverOpened) {
+    Opened()->GetText(QStringLiteral("First run"));
+    const std::string firstLog = Log();
+    std::make_unique<TMultiLang>(nullptr)->GetText(QStringLiteral("Second run"));
+    EXPECT_EQ(Log(), firstLog);
+}
+
 TEST_F(MultilangLog, WrittenOnlyWhenActiveAndLogActive) {
     const struct {
         bool active;
