@@ -67,7 +67,8 @@ TEST_F(MultilangWindow, GermanFileCoversEveryMessage) {
           "Time Difference:", "files found.\n",
           "Gathering data. Please wait... (Press ESC to abort)",
           "File skipped:", "STOPPED: User canceled operation", "matching files found .",
-          "ERROR while reading EXIF information!", "Writing output file", "Finished !"})
+          "ERROR while reading EXIF information!", "Writing output file", "Finished !",
+          "Unknown column:", "Start counter outside the log:", "Photo not found:"})
         EXPECT_FALSE(window->MultiLang->GetString(AnsiString(message)).isEmpty()) << message;
 }
 
