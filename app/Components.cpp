@@ -70,6 +70,19 @@ TProgressBar::TProgressBar(const QString& name, QWidget* parent) : QProgressBar(
     setTextVisible(false);
 }
 
+void TProgressBar::StepIt(int times) {
+    // The bar takes no value outside its range, unless that range is 0..0.
+    const bool unbounded = minimum() == 0 && maximum() == 0;
+    int position = value();
+    for (int i = 0; i < times; ++i) {
+        const int next = position + step_;
+        if (!unbounded && (next < minimum() || next > maximum()))
+            break;
+        position = next;
+    }
+    setValue(position);
+}
+
 TPanel::TPanel(const QString& name, QWidget* parent) : QWidget(parent) { setObjectName(name); }
 
 TJvSpinEdit::TJvSpinEdit(const QString& name, QWidget* parent) : QDoubleSpinBox(parent) {

@@ -109,7 +109,9 @@ class TProgressBar : public QProgressBar {
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
 public:
     TProgressBar(const QString& name, QWidget* parent);
-    void StepIt() { setValue(value() + step_); }
+    void StepIt() { StepIt(1); }
+    // The given number of steps at once, as that many StepIt calls leave the bar.
+    void StepIt(int times);
     void SetStep(int step) { step_ = step; }
 
 private:

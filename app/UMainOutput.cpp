@@ -10,38 +10,84 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 namespace {
 
 // The run's report in the window: memo, progress bar, caption, wait cursor and
-// the ESC flag.
+// the ESC flag. Memo lines and progress steps reach the widgets in batches: when
+// pending events run (the only time the window can show them), at most every
+// few hundredths of a second, and when the run ends. Repainting memo, scroll bars
+// and progress bar every tenth photo cost many times more than the photos.
 class WindowRunView : public OutputRunView {
 public:
     explicit WindowRunView(TFMain& window) : window_(window) {}
+    WindowRunView(const WindowRunView&) = delete;
+    WindowRunView& operator=(const WindowRunView&) = delete;
+    // A run that ends in an error leaves its lines shown before the message.
+    ~WindowRunView() override { Flush(); }
 
     void ShowReport() override {
         window_.MInfo->show();
         window_.ProgressBar->show();
     }
-    void ClearMemo() override { window_.MInfo->clear(); }
-    void AddMemoLine(const QString& line) override { window_.MInfo->AddLine(line); }
+    void ClearMemo() override {
+        pendingLines_.clear();
+        window_.MInfo->clear();
+    }
+    void AddMemoLine(const QString& line) override { pendingLines_ << line; }
     void SetCaption(const QString& caption) override { window_.setWindowTitle(caption); }
-    void SetProgressPosition(int position) override { window_.ProgressBar->setValue(position); }
+    void SetProgressPosition(int position) override {
+        pendingSteps_ = 0;
+        window_.ProgressBar->setValue(position);
+    }
     void SetProgressMaximum(int maximum) override {
+        Flush();
         window_.ProgressBar->setMaximum(maximum);
         window_.ProgressBar->SetStep(1);
     }
-    void StepProgress() override { window_.ProgressBar->StepIt(); }
-    void HideProgress() override { window_.ProgressBar->hide(); }
+    void StepProgress() override { ++pendingSteps_; }
+    void HideProgress() override {
+        Flush();
+        window_.ProgressBar->hide();
+    }
     // The override cursor stack keeps the cursor shown before.
     void BeginWait() override { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    void EndWait() override { QApplication::restoreOverrideCursor(); }
-    void ProcessPendingEvents() override { QCoreApplication::processEvents(); }
+    void EndWait() override {
+        Flush();
+        QApplication::restoreOverrideCursor();
+    }
+    void ProcessPendingEvents() override {
+        if (!sinceShown_.isValid() || sinceShown_.elapsed() >= kShowEveryMs) {
+            Flush();
+            sinceShown_.start();
+        }
+        QCoreApplication::processEvents();
+    }
     bool StopRequested() const override { return ::StopRequested != 0; }
     void ClearStopRequest() override { ::StopRequested = 0; }
 
 private:
+    void Flush() {
+        if (!pendingLines_.isEmpty()) {
+            // One append of many lines lays the memo out once; the lines are
+            // the same as appended one by one.
+            window_.MInfo->AddLine(pendingLines_.join(QLatin1Char('\n')));
+            pendingLines_.clear();
+        }
+        if (pendingSteps_ > 0) {
+            window_.ProgressBar->StepIt(pendingSteps_);
+            pendingSteps_ = 0;
+        }
+    }
+
+    // Often enough for the eye to see a steady flow.
+    static constexpr qint64 kShowEveryMs = 40;
+
     TFMain& window_;
+    QElapsedTimer sinceShown_;
+    QStringList pendingLines_;
+    int pendingSteps_ = 0;
 };
 
 // Marks a run as going for its lifetime.

@@ -1,6 +1,7 @@
 #include "TriggerLogReader.h"
 
 #include "FieldHelpers.h"
+#include "HugePages.h"
 #include "NumberFormat.h"
 #include "TextDecoding.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -60,6 +62,23 @@ bool ConvertField(TriggerTableData& table, int column, const char* begin, size_t
 size_t LineCountEstimate(const std::string& text) {
     const size_t feeds = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
     return (feeds > 0 ? feeds : static_cast<size_t>(std::count(text.begin(), text.end(), '\r'))) + 1;
+}
+
+// Reads in pieces through a small buffer that stays in the cache: a string
+// sized up front would be cleared first, one more pass over a large log.
+bool ReadWhole(QFile& file, std::string& bytes) {
+    constexpr qint64 kPiece = 256 * 1024;
+    bytes.reserve(static_cast<size_t>(std::max<qint64>(file.size(), 0)));
+    AdviseHugePages(bytes.data(), bytes.capacity());
+    const auto piece = std::make_unique<char[]>(kPiece);
+    for (;;) {
+        const qint64 read = file.read(piece.get(), kPiece);
+        if (read < 0)
+            return false;
+        if (read == 0)
+            return true;
+        bytes.append(piece.get(), static_cast<size_t>(read));
+    }
 }
 
 std::string QuotedField(const char* begin, size_t length) {
@@ -144,12 +163,10 @@ TriggerLogParse ReadTriggerLogFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw TriggerLogFileError("Cannot open the trigger log \"" + shown +
                                   "\": " + file.errorString().toStdString());
-    std::string bytes(static_cast<size_t>(file.size()), '\0');
-    const qint64 read = file.read(bytes.data(), file.size());
-    if (read < 0)
+    std::string bytes;
+    if (!ReadWhole(file, bytes))
         throw TriggerLogFileError("Cannot read the trigger log \"" + shown +
                                   "\": " + file.errorString().toStdString());
-    bytes.resize(static_cast<size_t>(read));
     try {
         return ParseTriggerLog(DecodeTextBytes(std::move(bytes)));
     } catch (const TriggerLogFileError&) {

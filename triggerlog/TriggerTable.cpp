@@ -1,5 +1,7 @@
 #include "TriggerTable.h"
 
+#include "HugePages.h"
+
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -15,8 +17,10 @@ void TriggerTableData::Reset(int columns, int rows) {
 }
 
 void TriggerTableData::ReserveRows(size_t rows) {
-    for (auto& column : columns_)
+    for (auto& column : columns_) {
         column.reserve(rows);
+        AdviseHugePages(column.data(), column.capacity() * sizeof(CellRef));
+    }
 }
 
 std::string_view TriggerTableData::Cell(int col, int row) const {

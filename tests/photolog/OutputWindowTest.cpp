@@ -72,6 +72,42 @@ TEST_F(OutputWindowTest, CreatesThePhotologAndReportsInTheMemo) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The window shows memo lines and progress steps in batches; at the end the
+// memo holds every photo's line in order and the bar every step.
+TEST_F(OutputWindowTest, MemoAndBarHoldEveryPhotoAtTheEnd) {
+    ClickCreate();
+    const QStringList photoLines = Memo().filter(": ? ");
+    ASSERT_EQ(photoLines.size(), flight.photoPaths.size());
+    for (qsizetype i = 0; i < photoLines.size(); ++i)
+        EXPECT_TRUE(photoLines[i].startsWith(QFileInfo(flight.photoPaths[i]).fileName() + ": ? "))
+            << photoLines[i].toStdString();
+    EXPECT_EQ(window().ProgressBar->maximum(), flight.photoPaths.size());
+    EXPECT_EQ(window().ProgressBar->value(), window().ProgressBar->maximum());
+}
+
+// Many steps at once leave the bar where as many single steps leave it, also
+// when they would run past either end.
+TEST(ProgressBarSteps, ManyAtOnceEqualSingleSteps) {
+    struct Case {
+        int minimum, maximum, start, step, times;
+    };
+    for (const Case c :
+         {Case{0, 10, 0, 1, 4}, Case{0, 10, 8, 1, 5}, Case{0, 10, 0, 3, 5}, Case{0, 10, 3, -2, 4},
+          Case{0, 10, 10, 1, 2}, Case{0, 10, 2, 1, 0}, Case{0, 0, 0, 1, 3}}) {
+        TProgressBar many(QStringLiteral("Many"), nullptr);
+        TProgressBar single(QStringLiteral("Single"), nullptr);
+        for (TProgressBar* bar : {&many, &single}) {
+            bar->setRange(c.minimum, c.maximum);
+            bar->setValue(c.start);
+            bar->SetStep(c.step);
+        }
+        many.StepIt(c.times);
+        for (int i = 0; i < c.times; ++i)
+            single.StepIt();
+        EXPECT_EQ(many.value(), single.value()) << c.start << " + " << c.times << " x " << c.step;
+    }
+}
+
 TEST_F(OutputWindowTest, ASecondClickDuringARunIsIgnored) {
     QTimer::singleShot(0, &window(), [this] { window().BCreateOutputFile->click(); });
     ClickCreate();
