@@ -1,11 +1,12 @@
 # Entry points for people and CI. Every target installs what it needs first.
 BUILD     ?= build
 ASAN_BUILD ?= build-asan
+BENCH_BUILD ?= build-bench
 FUZZ_SECONDS ?= 60
 BUILDTYPE ?= RelWithDebInfo
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build run test test-asan fuzz demo clean
+.PHONY: deps configure build run test test-asan fuzz bench demo clean
 
 deps:
 	./scripts/install-deps.sh
@@ -37,6 +38,15 @@ test-asan: deps
 fuzz:
 	./scripts/install-deps.sh fuzz
 	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) ./scripts/fuzz.sh
+
+# Every benchmark in a Release build, with the tools users would pick instead
+# taking turns with Quindle; prints one table of figures against their targets.
+bench:
+	./scripts/install-deps.sh bench
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUINDLE_BUILD_BENCH=ON \
+	    -DQUINDLE_BUILD_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	python3 bench/run_bench.py $(BENCH_BUILD)
 
 # A sample survey flight, paired on the command line; prints the report and the
 # photo log.

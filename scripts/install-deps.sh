@@ -22,6 +22,13 @@ xauth
 fonts-dejavu-core
 locales
 "
+# The tools the benchmarks compare Quindle with. The harness reports one that is
+# missing as skipped, so failing to install them stops nothing.
+BENCH_PACKAGES="
+libimage-exiftool-perl
+exiv2
+python3-pandas
+"
 
 missing=""
 for p in $PACKAGES; do
@@ -38,4 +45,20 @@ if [ -n "$missing" ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q
     apt-get install -y -q --no-install-recommends $missing
+fi
+
+if [ "${1:-}" = "bench" ]; then
+    missing=""
+    for p in $BENCH_PACKAGES; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            missing="$missing $p"
+        fi
+    done
+    if [ -n "$missing" ] && [ "$(id -u)" -ne 0 ]; then
+        echo "benchmark anchors missing:$missing (run as root to install them)" >&2
+    elif [ -n "$missing" ]; then
+        export DEBIAN_FRONTEND=noninteractive
+        { apt-get update -q && apt-get install -y -q --no-install-recommends $missing; } ||
+            echo "benchmark anchors not installed:$missing" >&2
+    fi
 fi

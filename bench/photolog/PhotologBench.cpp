@@ -1,5 +1,6 @@
 // Pairing, the whole output run and the EXIF plugin, on made-up flights.
 
+#include "BenchInputs.h"
 #include "DateTimeValue.h"
 #include "EventTime.h"
 #include "ExifDll.h"
@@ -10,7 +11,6 @@
 #include "TriggerTable.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -87,8 +87,7 @@ public:
 };
 
 struct FlightOnDisk {
-    QTemporaryDir dir;
-    SampleFlight flight;
+    BenchFlight flight;
     TriggerTable table;
 };
 
@@ -97,11 +96,7 @@ const FlightOnDisk& Flight(int photos) {
     auto& slot = flights[photos];
     if (!slot) {
         slot = std::make_unique<FlightOnDisk>();
-        SampleFlightSpec spec;
-        spec.events = photos;
-        spec.missedTrigger = photos / 2;
-        spec.extraPhotoAfter = photos / 3;
-        slot->flight = WriteSampleFlight(slot->dir.path(), spec);
+        slot->flight = BenchFlightOf(photos);
         TriggerLogParse parse = ReadTriggerLogFile(slot->flight.logPath);
         slot->table.ReplaceData(std::move(*parse.table));
     }

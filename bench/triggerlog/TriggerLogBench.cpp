@@ -1,51 +1,58 @@
 // Loading a trigger log: the plain reader, a minimal reference parser of the same
 // file, and the whole load into the (offscreen) window.
+#include "BenchInputs.h"
 #include "TriggerLogReader.h"
 #include "UMain.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
 #include <charconv>
-#include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 namespace {
 
-QTemporaryDir& Folder() {
-    static QTemporaryDir dir;
-    return dir;
+// The process's resident set now and at its peak since the last reset, in bytes.
+long long StatusBytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atoll(line.c_str() + std::strlen(field)) * 1024;
+    return -1;
 }
 
-// A lawn-mower flight's log of the given length in the 7-column format.
-QString LogOfLines(int lines) {
-    const QString path = Folder().filePath(QStringLiteral("log_%1.txt").arg(lines));
-    if (QFile::exists(path))
-        return path;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        std::abort();
-    file.write("#Counter;Time;Longitude;Latitude;GPSAltitude[m](raw);BaroAltitude[m];"
-               "Compass[deg]\r\n");
-    char line[200];
-    for (int i = 1; i <= lines; ++i) {
-        const int seconds = 10 * 3600 + 2 * i;
-        const int n = std::snprintf(
-            line, sizeof line, "%d;2016-05-12T%02d:%02d:%02d;%.7f;%.7f;%.2f;%.2f;%.1f\r\n", i,
-            (seconds / 3600) % 24, (seconds / 60) % 60, seconds % 60, 10.0 + i * 1e-6,
-            50.0 + std::sin(i * 0.01) * 1e-3, 100.0 + (i % 37) * 0.1, 12.0 + (i % 13) * 0.05,
-            (i / 50) % 2 ? 90.0 : 270.0);
-        file.write(line, n);
+// Lets the peak start again from the resident set of now (Linux).
+bool ResetPeakResidentSet() {
+    std::ofstream clearRefs("/proc/self/clear_refs");
+    clearRefs << "5";
+    clearRefs.flush();
+    return clearRefs.good();
+}
+
+// What one load adds to the process at its peak: the table and everything
+// the reader holds on the way.
+void CountPeakMemory(benchmark::State& state, const QString& path) {
+    if (!ResetPeakResidentSet())
+        return;
+    const long long before = StatusBytes("VmRSS:");
+    {
+        TriggerLogParse parse = ReadTriggerLogFile(path);
+        benchmark::DoNotOptimize(parse);
     }
-    return path;
+    state.counters["peak_bytes"] = static_cast<double>(StatusBytes("VmHWM:") - before);
+    state.counters["file_bytes"] = static_cast<double>(QFileInfo(path).size());
 }
 
 void BM_ReadTriggerLog(benchmark::State& state) {
-    const QString path = LogOfLines(static_cast<int>(state.range(0)));
+    const QString path = BenchLogPath(static_cast<int>(state.range(0)));
+    CountPeakMemory(state, path);
     for (auto _ : state) {
         TriggerLogParse parse = ReadTriggerLogFile(path);
         if (!parse.table)
@@ -58,7 +65,7 @@ void BM_ReadTriggerLog(benchmark::State& state) {
 // The floor: read the file, find the lines with memchr, read every number with
 // from_chars; no table.
 void BM_ReferenceParser(benchmark::State& state) {
-    const QString path = LogOfLines(static_cast<int>(state.range(0)));
+    const QString path = BenchLogPath(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         QFile file(path);
         file.open(QIODevice::ReadOnly);
@@ -68,12 +75,14 @@ void BM_ReferenceParser(benchmark::State& state) {
         double sum = 0;
         p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))) + 1;
         while (p < end) {
-            const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+            const char* eol =
+                static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
             if (eol == nullptr)
                 eol = end;
             int field = 0;
             for (const char* f = p; f < eol; ++field) {
-                const char* semi = static_cast<const char*>(std::memchr(f, ';', static_cast<size_t>(eol - f)));
+                const char* semi =
+                    static_cast<const char*>(std::memchr(f, ';', static_cast<size_t>(eol - f)));
                 if (semi == nullptr)
                     semi = eol;
                 if (field != 1) {
@@ -91,7 +100,7 @@ void BM_ReferenceParser(benchmark::State& state) {
 }
 
 void BM_LoadIntoWindow(benchmark::State& state) {
-    const QString path = LogOfLines(static_cast<int>(state.range(0)));
+    const QString path = BenchLogPath(static_cast<int>(state.range(0)));
     TFMain window;
     for (auto _ : state) {
         if (!window.LoadTriggerLog(path))

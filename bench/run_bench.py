@@ -1,0 +1,300 @@
+#!/usr/bin/env python3
+"""Runs Quindle's benchmarks and the tools users would pick instead on the same
+work, and prints one table: figure, Quindle, anchor, ratio, target, met.
+
+Quindle and its anchor take turns, round after round (the order flipped every
+other round), and each side counts with the median of its rounds, so that a
+machine busy with other work now and then does not bias a ratio.
+
+Usage: run_bench.py BUILD_FOLDER [--rounds N]
+"""
+
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+from dataclasses import dataclass
+from pathlib import Path
+from typing import Callable, Optional
+
+LOG_LINES = (100_000, 1_000_000)
+PHOTOS = 2000
+PANDAS_LOAD = """
+import sys, time
+import pandas
+start = time.perf_counter()
+pandas.read_csv(sys.argv[1], sep=";")
+print(time.perf_counter() - start)
+"""
+
+
+# python3-pandas is a Debian package: it serves the system's Python, which may not
+# be the one running this script.
+DEBIAN_PYTHON = "/usr/bin/python3" if Path("/usr/bin/python3").exists() else sys.executable
+
+
+class Skipped(Exception):
+    """An anchor that is not installed on this machine."""
+
+
+@dataclass
+class Sample:
+    seconds: float
+    counters: dict
+
+
+class Harness:
+    def __init__(self, build: Path):
+        self.bin = build / "bin"
+        self.inputs = build / "bench-inputs"
+        self.env = dict(os.environ, QUINDLE_BENCH_INPUTS=str(self.inputs),
+                        QT_QPA_PLATFORM="offscreen")
+        self.flight = self.inputs / f"flight_{PHOTOS}"
+        self.photo_folder = self.flight / "photos"
+
+    def make_inputs(self):
+        print("Making the inputs in", self.inputs, flush=True)
+        subprocess.run([str(self.bin / "bench_inputs")], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL)
+        self.photos = sorted(str(p) for p in self.photo_folder.glob("*.JPG"))
+        if len(self.photos) != PHOTOS:
+            sys.exit(f"run_bench: {len(self.photos)} photos in {self.photo_folder}, "
+                     f"not {PHOTOS}")
+
+    def log(self, lines: int) -> Path:
+        return self.inputs / f"log_{lines}.txt"
+
+    # --- Google Benchmark programs ---------------------------------------
+
+    def gbench(self, program: str, name: str, clock: str = "real_time") -> Sample:
+        """One benchmark of a Google Benchmark program, wall time per iteration
+        (or clock="cpu_time": the process's own time)."""
+        result = subprocess.run(
+            [str(self.bin / program), f"--benchmark_filter=^{name}$",
+             "--benchmark_format=json", "--benchmark_min_time=0.3"],
+            env=self.env, check=True, capture_output=True, text=True)
+        runs = [b for b in json.loads(result.stdout)["benchmarks"] if b["name"] == name]
+        if not runs:
+            raise RuntimeError(f"{program} ran no benchmark {name}")
+        run = runs[0]
+        if run.get("error_occurred"):
+            raise RuntimeError(f"{program} {name}: {run.get('error_message')}")
+        scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run["time_unit"]]
+        return Sample(run[clock] * scale, run)
+
+    # --- whole processes -------------------------------------------------
+
+    def wall(self, command: list, cwd: Optional[Path] = None) -> float:
+        start = time.perf_counter()
+        subprocess.run(command, env=self.env, cwd=cwd, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return time.perf_counter() - start
+
+    def quindle_cli(self) -> Sample:
+        seconds = self.wall([str(self.bin / "quindle-cli"), "--log",
+                             str(self.flight / "trigger.txt"), "--photo", self.photos[0]])
+        # The anchors read the folder as the user left it: photos only.
+        (self.photo_folder / "photolog.txt").unlink(missing_ok=True)
+        return Sample(seconds / PHOTOS, {})
+
+    def floor_read(self) -> Sample:
+        return Sample(self.wall([str(self.bin / "bench_floor_read"),
+                                 str(self.photo_folder)]) / PHOTOS, {})
+
+    def exiftool(self) -> Sample:
+        tool = needed("exiftool", "libimage-exiftool-perl")
+        return Sample(self.wall([tool, "-fast2", "-T", "-FileName", "-DateTimeOriginal",
+                                 str(self.photo_folder)]) / PHOTOS, {})
+
+    def exiv2(self) -> Sample:
+        tool = needed("exiv2", "exiv2")
+        return Sample(self.wall([tool, "-g", "Exif.Photo.DateTimeOriginal", "-Pv"]
+                                + self.photos) / PHOTOS, {})
+
+    def pandas(self) -> Sample:
+        result = subprocess.run([DEBIAN_PYTHON, "-c", PANDAS_LOAD, str(self.log(1_000_000))],
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            if "No module named 'pandas'" in result.stderr:
+                raise Skipped("python3-pandas")
+            raise RuntimeError(f"pandas: {result.stderr.strip()}")
+        return Sample(float(result.stdout.strip()), {})
+
+    def lookup(self) -> Sample:
+        # The slowest of the lookups counts. A lookup neither waits nor reads a
+        # file, so its own processor time is its cost; a wall clock would count
+        # whatever else the machine runs meanwhile, a large share at this scale.
+        samples = [self.gbench("bench_multilang", name, "cpu_time") for name in
+                   ("BM_GetStringLastEntry", "BM_GetStringMissing", "BM_GetTextQString")]
+        return max(samples, key=lambda s: s.seconds)
+
+
+def needed(program: str, package: str) -> str:
+    path = shutil.which(program)
+    if path is None:
+        raise Skipped(package)
+    return path
+
+
+# --- figures ---------------------------------------------------------------
+
+@dataclass
+class Figure:
+    name: str
+    quindle: str                 # measurement names, see Measurements
+    anchor: Optional[str]
+    anchor_label: str
+    ratio: Callable              # (quindle sample, anchor sample) -> ratio
+    target: str
+    met: Callable                # ratio -> bool
+    unit: str = "time"           # how Quindle and anchor are shown
+
+
+def measurements(h: Harness) -> dict:
+    g = h.gbench
+    return {
+        "load 1M": lambda: g("bench_triggerlog", "BM_ReadTriggerLog/1000000"),
+        "reference 1M": lambda: g("bench_triggerlog", "BM_ReferenceParser/1000000"),
+        "pandas 1M": h.pandas,
+        "load 100k": lambda: g("bench_triggerlog", "BM_ReadTriggerLog/100000"),
+        "window load 100k": lambda: g("bench_triggerlog", "BM_LoadIntoWindow/100000"),
+        "quindle-cli": h.quindle_cli,
+        "exiftool": h.exiftool,
+        "exiv2": h.exiv2,
+        "floor": h.floor_read,
+        "window run": lambda: g("bench_window", "BM_OutputRunInWindow"),
+        "command-line run": lambda: g("bench_window", "BM_OutputRunCommandLine"),
+        "pairing 10k": lambda: g("bench_photolog", "BM_Pairing/10000"),
+        "pairing 100k": lambda: g("bench_photolog", "BM_Pairing/100000"),
+        "lookup": h.lookup,
+    }
+
+
+def peak_of(sample: Sample) -> float:
+    return sample.counters["peak_bytes"] / sample.counters["file_bytes"]
+
+
+FIGURES = [
+    Figure("Log load 1M lines vs pandas.read_csv (net of import)", "load 1M", "pandas 1M",
+           "pandas", lambda q, a: a.seconds / q.seconds, ">= 2x faster", lambda r: r >= 2),
+    Figure("Log load 1M lines vs reference parser", "load 1M", "reference 1M",
+           "memchr+from_chars", lambda q, a: q.seconds / a.seconds, "<= 2x", lambda r: r <= 2),
+    Figure("Log load 1M lines, peak memory / file size", "load 1M", None, "file size",
+           lambda q, a: peak_of(q), "<= 5x", lambda r: r <= 5, unit="memory"),
+    Figure("Window load 100k lines vs plain load", "window load 100k", "load 100k",
+           "plain load", lambda q, a: q.seconds / a.seconds, "<= 3x", lambda r: r <= 3),
+    Figure("Output run, 2,000 photos, per photo vs exiftool -fast2", "quindle-cli", "exiftool",
+           "exiftool", lambda q, a: a.seconds / q.seconds, ">= 30x faster", lambda r: r >= 30),
+    Figure("Output run, 2,000 photos, per photo vs exiv2", "quindle-cli", "exiv2", "exiv2",
+           lambda q, a: a.seconds / q.seconds, "> 1x faster", lambda r: r > 1),
+    Figure("Output run, 2,000 photos, per photo vs open + read 16 KiB", "quindle-cli", "floor",
+           "floor loop", lambda q, a: q.seconds / a.seconds, "<= 6x", lambda r: r <= 6),
+    Figure("Output run in the window vs command line", "window run", "command-line run",
+           "command line", lambda q, a: q.seconds / a.seconds, "<= 2x", lambda r: r <= 2),
+    Figure("Pairing 100k vs 10k photos and events", "pairing 100k", "pairing 10k",
+           "pairing 10k", lambda q, a: q.seconds / a.seconds, "<= 12x", lambda r: r <= 12),
+    Figure("Language lookup, 5,000-line file (slowest, CPU time)", "lookup", None, "-",
+           lambda q, a: q.seconds / 1e-6, "<= 1 us", lambda r: r <= 1, unit="lookup"),
+]
+
+
+def run_rounds(h: Harness, rounds: int) -> dict:
+    """Every measurement once per round, each figure's two sides back to back,
+    in turn Quindle first and anchor first. Returns name -> samples or Skipped."""
+    measure = measurements(h)
+    samples = {name: [] for name in measure}
+    for round_number in range(rounds):
+        print(f"Round {round_number + 1} of {rounds}", flush=True)
+        done = set()
+        for figure in FIGURES:
+            sides = [figure.quindle] + ([figure.anchor] if figure.anchor else [])
+            if round_number % 2:
+                sides.reverse()
+            for name in sides:
+                if name in done or isinstance(samples[name], Skipped):
+                    continue
+                done.add(name)
+                try:
+                    samples[name].append(measure[name]())
+                except Skipped as skipped:
+                    samples[name] = skipped
+    return samples
+
+
+def median(samples: list) -> Sample:
+    """The sample with the median time; for an even count the lower middle one,
+    so that its counters belong to a real run."""
+    ordered = sorted(samples, key=lambda s: s.seconds)
+    return ordered[(len(ordered) - 1) // 2]
+
+
+def shown_time(seconds: float) -> str:
+    for unit, scale in (("s", 1.0), ("ms", 1e-3), ("us", 1e-6)):
+        if seconds >= scale:
+            return f"{seconds / scale:.3g} {unit}"
+    return f"{seconds / 1e-9:.3g} ns"
+
+
+def shown(figure: Figure, sample: Sample, anchor: bool) -> str:
+    if figure.unit == "memory":
+        key = "file_bytes" if anchor else "peak_bytes"
+        return f"{sample.counters[key] / 2**20:.0f} MiB"
+    text = shown_time(sample.seconds)
+    return text + "/photo" if figure.quindle == "quindle-cli" else text
+
+
+def table(samples: dict) -> tuple:
+    rows = [("figure", "Quindle", "anchor", "ratio", "target", "met")]
+    all_met = True
+    for f in FIGURES:
+        q = samples[f.quindle]
+        a = samples[f.anchor] if f.anchor else None
+        if isinstance(a, Skipped):
+            rows.append((f.name, shown(f, median(q), False),
+                         f"{f.anchor_label}: skipped ({a} not installed)", "-", f.target,
+                         "skipped"))
+            continue
+        qm = median(q)
+        am = median(a) if a else None
+        if f.unit == "memory":
+            anchor_text = shown(f, qm, True)
+        elif am is None:
+            anchor_text = "-"
+        else:
+            anchor_text = f"{f.anchor_label}: {shown(f, am, True)}"
+        ratio = f.ratio(qm, am)
+        met = f.met(ratio)
+        all_met = all_met and met
+        ratio_text = f"{ratio:.3g} us" if f.unit == "lookup" else f"{ratio:.3g}x"
+        rows.append((f.name, shown(f, qm, False), anchor_text, ratio_text, f.target,
+                     "met" if met else "NOT MET"))
+    widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
+    lines = ["  ".join(cell.ljust(w) for cell, w in zip(row, widths)).rstrip() for row in rows]
+    lines.insert(1, "  ".join("-" * w for w in widths))
+    return "\n".join(lines), all_met
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("build", type=Path, help="the Release build folder")
+    parser.add_argument("--rounds", type=int, default=5, help="turns of each side (5)")
+    args = parser.parse_args()
+    harness = Harness(args.build.resolve())
+    harness.make_inputs()
+    # Warm the file cache, so that every side reads the same cached files.
+    for warm in (harness.quindle_cli, harness.floor_read):
+        warm()
+    samples = run_rounds(harness, args.rounds)
+    text, all_met = table(samples)
+    print()
+    print(f"Medians of {args.rounds} rounds, Quindle and anchor in turn:")
+    print(text)
+    return 0 if all_met else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
