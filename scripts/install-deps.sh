@@ -1,7 +1,8 @@
 #!/bin/sh
-# Installs the Debian 12 packages that building, running and testing Quindle need.
-# Idempotent: packages already present are skipped, and apt is not touched at all
-# when nothing is missing.
+# Installs the Debian 12 packages that building, running and testing Quindle need;
+# with "fuzz", also the clang toolchain that the fuzz targets need. Idempotent:
+# packages already present are skipped, and apt is not touched at all when
+# nothing is missing.
 set -eu
 
 PACKAGES="
@@ -22,6 +23,15 @@ xauth
 fonts-dejavu-core
 locales
 "
+# The fuzzers are built with clang's libFuzzer; plain test runs do without it.
+FUZZ_PACKAGES="
+clang
+libclang-rt-14-dev
+llvm
+"
+if [ "${1:-}" = "fuzz" ]; then
+    PACKAGES="$PACKAGES $FUZZ_PACKAGES"
+fi
 # The tools the benchmarks compare Quindle with. The harness reports one that is
 # missing as skipped, so failing to install them stops nothing.
 BENCH_PACKAGES="
@@ -61,4 +71,15 @@ if [ "${1:-}" = "bench" ]; then
         { apt-get update -q && apt-get install -y -q --no-install-recommends $missing; } ||
             echo "benchmark anchors not installed:$missing" >&2
     fi
+fi
+
+# The parsing tests run a second time under a comma-decimal locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "missing locale de_DE.UTF-8 (run as root to generate it)" >&2
+        exit 1
+    fi
+    sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
+    locale-gen
 fi

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -21,6 +25,20 @@ class TemporarySettings : public testing::EmptyTestEventListener {
     std::unique_ptr<QTemporaryDir> folder_;
 };
 
+// A run under another locale proves nothing unless the C library really uses it:
+// QUINDLE_EXPECT_DECIMAL_POINT names the decimal point that locale must have.
+bool LocaleIsAsExpected() {
+    const char* expected = std::getenv("QUINDLE_EXPECT_DECIMAL_POINT");
+    if (expected == nullptr)
+        return true;
+    const char* actual = std::localeconv()->decimal_point;
+    if (std::strcmp(actual, expected) == 0)
+        return true;
+    std::fprintf(stderr, "The locale \"%s\" has the decimal point \"%s\", not \"%s\".\n",
+                 std::setlocale(LC_ALL, nullptr), actual, expected);
+    return false;
+}
+
 } // namespace
 
 // One application object for every test; widgets draw on the offscreen platform
@@ -29,6 +47,10 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    // The user's locale, as the program has it (Qt sets it on Unix, not elsewhere).
+    std::setlocale(LC_ALL, "");
+    if (!LocaleIsAsExpected())
+        return 1;
     QApplication::setOrganizationName(QStringLiteral("QuindleTests"));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TemporarySettings);

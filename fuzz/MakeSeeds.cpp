@@ -1,0 +1,128 @@
+// Writes the fuzzers' seed corpora, one folder per fuzzer, from the project's own
+// sample generators: trigger logs of made-up flights, their time texts, language
+// lines and JPEGs with and without EXIF dates.
+
+#include "SampleFlight.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStringConverter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+void WriteSeed(const QString& folder, const QString& name, const QByteArray& bytes) {
+    QDir().mkpath(folder);
+    QFile file(QDir(folder).filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + file.fileName().toStdString());
+}
+
+std::vector<QDateTime> TriggerTimes(int events) {
+    std::vector<QDateTime> times;
+    const QDateTime first(QDate(2016, 5, 12), QTime(10, 22, 33));
+    for (int i = 0; i < events; ++i)
+        times.push_back(first.addSecs(5 * i));
+    return times;
+}
+
+QByteArray Utf16WithMark(const QString& text, QStringConverter::Encoding encoding) {
+    QStringEncoder encode(encoding, QStringConverter::Flag::WriteBom);
+    return encode(text);
+}
+
+void WriteTriggerLogSeeds(const QString& folder) {
+    const QString line = TriggerLogText(TriggerTimes(3));
+    const QString survey = TriggerLogText(TriggerTimes(12), LawnMowerPositions(12, 4));
+    WriteSeed(folder, "line.txt", line.toUtf8());
+    WriteSeed(folder, "survey.txt", survey.toUtf8());
+    WriteSeed(folder, "crlf.txt", QString(line).replace("\n", "\r\n").toUtf8());
+    WriteSeed(folder, "utf8-bom.txt", "\xEF\xBB\xBF" + line.toUtf8());
+    WriteSeed(folder, "utf16le.txt", Utf16WithMark(line, QStringConverter::Utf16LE));
+    WriteSeed(folder, "utf16be.txt", Utf16WithMark(line, QStringConverter::Utf16BE));
+    WriteSeed(folder, "comma-decimals.txt", QString(line).replace(".", ",").toUtf8());
+}
+
+void WriteEventTimeSeeds(const QString& folder) {
+    const char* const texts[] = {"2016-05-12T10:22:33",   "2016-05-12T10:22:33.250Z",
+                                 " 2024-02-29 T23:59:59", "1899-12-30T00:00:00",
+                                 "0001-01-01T00:00:00",   "9999-12-31T23:59:59",
+                                 "2016-13-12T10:22:33",   "2016-05-12T24:00:00"};
+    int n = 0;
+    for (const char* text : texts)
+        WriteSeed(folder, QString("time-%1.txt").arg(++n), text);
+    for (const QDateTime& time : TriggerTimes(4))
+        WriteSeed(folder, QString("time-%1.txt").arg(++n),
+                  time.toString(Qt::ISODateWithMs).toUtf8());
+}
+
+void WriteLanguageSeeds(const QString& folder) {
+    const QByteArray lines = "# German\n"
+                             "Unexpected fileformat! = Unerwartetes Dateiformat!\n"
+                             "TFMain.Caption = Quindle\n"
+                             "Line one$Line two = Zeile eins$Zeile zwei~\n"
+                             "no equals sign here\n"
+                             " = empty key\n"
+                             "Photo = Foto\n"
+                             "Photo = second line with the same key\n";
+    WriteSeed(folder, "german.dat", lines);
+    WriteSeed(folder, "german-crlf.dat", QByteArray(lines).replace("\n", "\r\n"));
+    WriteSeed(folder, "german-utf16le.dat",
+              Utf16WithMark(QString::fromUtf8(lines), QStringConverter::Utf16LE));
+    WriteSeed(folder, "umlauts.dat",
+              "Size = Gr\xC3\xB6\xC3\x9F"
+              "e\nSpeed = Geschwindigkeit\n");
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return file.readAll();
+}
+
+void WriteJpegSeeds(const QString& folder) {
+    const QDateTime taken(QDate(2016, 5, 12), QTime(10, 25, 50));
+    const QTemporaryDir scratch;
+    const QString path = scratch.filePath("photo.jpg");
+    WriteSeed(folder, "no-exif.jpg", MinimalJpeg());
+    WriteSampleJpeg(path, taken);
+    WriteSeed(folder, "original.jpg", FileBytes(path));
+    WriteSampleJpeg(path, taken, "45");
+    WriteSeed(folder, "subseconds.jpg", FileBytes(path));
+    WriteSampleJpeg(path, std::nullopt);
+    WriteExifTags(path, {{"Exif.Image.DateTime", "2016-05-12 10:25:50"}});
+    WriteSeed(folder, "image-date.jpg", FileBytes(path));
+    WriteSampleJpeg(path, std::nullopt);
+    WriteExifTags(path, {{"Exif.Photo.DateTimeOriginal", "0000:00:00 00:00:00"},
+                         {"Exif.Photo.DateTimeDigitized", "2016:05:12 10:25:51"}});
+    WriteSeed(folder, "blanked-original.jpg", FileBytes(path));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 2) {
+        std::fputs("Usage: fuzz_make_seeds FOLDER\n", stderr);
+        return 2;
+    }
+    const QDir out(arguments[1]);
+    try {
+        WriteTriggerLogSeeds(out.filePath("fuzz_trigger_log"));
+        WriteEventTimeSeeds(out.filePath("fuzz_event_time"));
+        WriteLanguageSeeds(out.filePath("fuzz_language_file"));
+        WriteJpegSeeds(out.filePath("fuzz_exif_read_date"));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "fuzz_make_seeds: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,82 @@
+// An EXIF plugin that is missing, lacks its version export or reports another
+// version: the documented message (or none), photo times from the files, and a
+// photo log as good as with the plugin.
+
+#include "ExifDll.h"
+#include "RunFixture.h"
+
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QLibrary>
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+namespace {
+
+struct PluginFault {
+    const char* name;
+    const char* pluginFile; // copied in as the plugin; none when empty
+    QStringList messages;
+};
+
+class ExifPluginFault : public ::testing::TestWithParam<PluginFault> {
+protected:
+    // The plugin is loaded once per process; each case starts without one.
+    void SetUp() override {
+        saved_ = Plugin();
+        Plugin() = PluginState{};
+    }
+    void TearDown() override {
+        delete ExifLibrary; // lets go of the handle; the library stays loaded
+        Plugin() = saved_;
+    }
+
+    QTemporaryDir pluginFolder;
+
+private:
+    using PluginState = std::tuple<QLibrary*, TExifDllVersion, TExifReadDate>;
+    static std::tuple<QLibrary*&, TExifDllVersion&, TExifReadDate&> Plugin() {
+        return std::tie(ExifLibrary, ExifDllVersionProc, ExifReadDateProc);
+    }
+    PluginState saved_{};
+};
+
+TEST_P(ExifPluginFault, FallsBackToFileTimesAndWritesThePhotolog) {
+    const PluginFault& fault = GetParam();
+    if (*fault.pluginFile != '\0') {
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(fault.pluginFile),
+                                pluginFolder.filePath(ExifLibraryFileName())));
+    }
+    QStringList messages;
+    LoadExifLibrary(pluginFolder.path(), [&](const QString& message) { messages << message; });
+    EXPECT_EQ(messages, fault.messages);
+    EXPECT_EQ(ExifReadDateProc, nullptr);
+
+    // The sample photos carry their capture time as file time too.
+    SampleFlightSpec spec;
+    spec.events = 5;
+    spec.cameraClockOffsetMs = -3000;
+    FlightFixture fixture(spec);
+    RecordingView view;
+    OutputRun run(fixture.table, fixture.SettingsFrom(0), view, {});
+    const OutputRunResult result = run.Execute();
+    EXPECT_TRUE(view.memo.contains("Using file time (no EXIF.DLL found!)"));
+    EXPECT_TRUE(view.memo.contains("Time Difference: 00:00:03"));
+    EXPECT_EQ(result.pairedCount, 5);
+    EXPECT_EQ(result.outputPath, fixture.PhotologPath());
+    EXPECT_NE(ReadFile(fixture.PhotologPath()).find("IMG_0005.JPG"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ExifPluginFault,
+    ::testing::Values(PluginFault{"Missing", "", {QStringLiteral("EXIF.DLL not found!")}},
+                      PluginFault{"NoVersionExport",
+                                  FAULT_EXIF_NO_VERSION,
+                                  {QStringLiteral("EXIF.DLL: Version not found!")}},
+                      PluginFault{"Version2", FAULT_EXIF_VERSION_2, {}}),
+    [](const ::testing::TestParamInfo<PluginFault>& info) { return info.param.name; });
+
+} // namespace

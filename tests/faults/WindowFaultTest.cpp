@@ -1,0 +1,158 @@
+// Faults met by the window during a session: a photo folder that cannot be
+// written, the photo log's name taken by a folder, a photo that goes away during
+// the run and a log file that goes away before it is read.
+
+#include "FaultSupport.h"
+#include "WindowDriver.h"
+
+#include "Components.h"
+#include "SampleFlight.h"
+#include "TestSupport.h"
+#include "TriggerTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kEvents = 6;
+
+// The window with a sample flight read, its first photo chosen and a photo log
+// written once: the earlier log that no fault may touch.
+class WindowFault : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SampleFlightSpec spec;
+        spec.events = kEvents;
+        spec.cameraClockOffsetMs = 4000;
+        flight = WriteSampleFlight(dir.path(), spec);
+        driver.Show();
+        ASSERT_TRUE(driver.Messages().empty()) << "the EXIF plugin did not load";
+        driver.ReadLog(flight.logPath);
+        driver.ChoosePhoto(flight.photoPaths[0]);
+        CreatePhotolog();
+        earlierPhotolog = ReadFile(PhotologPath());
+        ASSERT_FALSE(earlierPhotolog.empty());
+        ASSERT_TRUE(driver.Messages().empty());
+    }
+
+    TFMain& window() { return driver.Window(); }
+    void CreatePhotolog() {
+        window().JvPageControl1->SetActivePage(window().TabCreateOutput);
+        QTest::mouseClick(window().BCreateOutputFile, Qt::LeftButton);
+    }
+    QStringList Memo() { return window().MInfo->toPlainText().split(QLatin1Char('\n')); }
+    QString PhotologPath() const { return flight.photoFolder + QStringLiteral("photolog.txt"); }
+    QString OnlyMessage() {
+        EXPECT_EQ(driver.Messages().size(), 1u);
+        return driver.Messages().empty() ? QString() : driver.Messages().front().text;
+    }
+    // The program goes on: the next run writes the photo log without a word.
+    void ExpectAGoodRunAfterwards() {
+        driver.ClearMessages();
+        QFile::remove(PhotologPath());
+        CreatePhotolog();
+        EXPECT_TRUE(driver.Messages().empty());
+        EXPECT_EQ(Memo().count(QStringLiteral("Finished !")), 1);
+        EXPECT_TRUE(QFile::exists(PhotologPath()));
+    }
+
+    QTemporaryDir dir;
+    SampleFlight flight;
+    WindowDriver driver;
+    std::string earlierPhotolog;
+};
+
+TEST_F(WindowFault, ReadOnlyPhotoFolderIsReportedAndKeepsTheEarlierLog) {
+    {
+        ReadOnlyFolder readOnly(flight.photoFolder);
+        if (!readOnly.BlocksWrites())
+            GTEST_SKIP() << "this user writes into read-only folders (root)";
+        const QStringList before = NamesIn(flight.photoFolder);
+        CreatePhotolog();
+        EXPECT_TRUE(OnlyMessage().startsWith("Cannot write the photo log " + PhotologPath()));
+        EXPECT_EQ(ReadFile(PhotologPath()), earlierPhotolog);
+        EXPECT_EQ(NamesIn(flight.photoFolder), before);
+        EXPECT_FALSE(window().ProgressBar->isVisible());
+    }
+    ExpectAGoodRunAfterwards();
+}
+
+TEST_F(WindowFault, PhotologNameTakenByAFolderIsReportedAndTheFolderKept) {
+    const QString taken = flight.photoFolder + QStringLiteral("taken.txt");
+    ASSERT_TRUE(QDir().mkpath(taken));
+    QFile keep(taken + QStringLiteral("/keep.txt"));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly) && keep.write("kept") == 4);
+    keep.close();
+
+    window().EOutputName->setText(QStringLiteral("taken.txt"));
+    CreatePhotolog();
+    EXPECT_TRUE(OnlyMessage().startsWith("Cannot write the photo log " + taken));
+    EXPECT_TRUE(QFileInfo(taken).isDir());
+    EXPECT_EQ(ReadFile(taken + QStringLiteral("/keep.txt")), "kept");
+    EXPECT_EQ(ReadFile(PhotologPath()), earlierPhotolog);
+    EXPECT_EQ(NamesIn(flight.photoFolder).filter(QStringLiteral("taken")),
+              QStringList{QStringLiteral("taken.txt")});
+
+    window().EOutputName->setText(QStringLiteral("photolog.txt"));
+    ExpectAGoodRunAfterwards();
+}
+
+TEST_F(WindowFault, PhotoDeletedDuringTheRunIsSkippedAndTheRestWritten) {
+    const QString gone = flight.photoPaths[3];
+    // Pending events run after the first photo: the photo goes before it is read.
+    QTimer::singleShot(0, &window(), [gone] { QFile::remove(gone); });
+    CreatePhotolog();
+    EXPECT_TRUE(driver.Messages().empty());
+    const QStringList memo = Memo();
+    const QStringList goneLines = memo.filter(QFileInfo(gone).fileName() + ": ? ");
+    ASSERT_EQ(goneLines.size(), 1);
+    EXPECT_TRUE(goneLines[0].endsWith("File skipped: No EXIF date.")) << goneLines[0].toStdString();
+    EXPECT_TRUE(memo.contains("ERROR while reading EXIF information!"));
+    EXPECT_TRUE(memo.contains(
+        QStringLiteral("%1 of %2 matching files found .").arg(kEvents - 1).arg(kEvents)));
+    const QString photolog = QString::fromStdString(ReadFile(PhotologPath()));
+    EXPECT_FALSE(photolog.contains(QFileInfo(gone).fileName()));
+    EXPECT_TRUE(photolog.contains(QFileInfo(flight.photoPaths[4]).fileName()));
+    ExpectAGoodRunAfterwards();
+}
+
+TEST_F(WindowFault, LogRemovedBetweenChoosingAndReadingKeepsTheTable) {
+    const QString log = WriteFile(dir, QStringLiteral("second.txt"), ReadFile(flight.logPath));
+    int dialogs = 0;
+    // The first choice is gone by the time it is read; the next one is there.
+    SetFileDialogHandler([&](QWidget*, const TOpenDialog&) {
+        if (dialogs++ > 0)
+            return flight.logPath;
+        QFile::remove(log);
+        return log;
+    });
+    const auto readLog = [this] {
+        window().JvPageControl1->SetActivePage(window().TabReadFile);
+        QTest::mouseClick(window().RzButton1, Qt::LeftButton);
+    };
+    readLog();
+    const QString message = OnlyMessage();
+    EXPECT_TRUE(message.contains(QStringLiteral("Cannot open the trigger log")) &&
+                message.contains(QFileInfo(log).fileName()))
+        << message.toStdString();
+    // What was read before stays; only the grid is hidden, as after any failed read.
+    EXPECT_TRUE(window().Grid->isHidden());
+    EXPECT_EQ(window().Table()->DataRowCount(), kEvents);
+    EXPECT_TRUE(window().TabCreateOutput->TabVisible());
+    EXPECT_EQ(ReadFile(PhotologPath()), earlierPhotolog);
+    ExpectAGoodRunAfterwards();
+
+    driver.ClearMessages();
+    readLog();
+    EXPECT_TRUE(driver.Messages().empty());
+    EXPECT_FALSE(window().Grid->isHidden());
+    EXPECT_EQ(window().Table()->DataRowCount(), kEvents);
+}
+
+} // namespace
