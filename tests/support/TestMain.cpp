@@ -1,3 +1,5 @@
+#include "Multilang.h"
+
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -12,13 +14,15 @@
 
 namespace {
 
-// Every test keeps the per-user settings in a folder of its own, so that no test
-// reads or writes the user's real settings or sees those of another test.
+// Every test keeps the per-user settings and the language files in a folder of
+// its own, so that no test reads or writes the user's real settings, sees those of
+// another test, or gets its window translated by a language file beside the tests.
 class TemporarySettings : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override {
         folder_ = std::make_unique<QTemporaryDir>();
         for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
             QSettings::setPath(format, QSettings::UserScope, folder_->path());
+        TMultiLang::SetFileFolderForTests(folder_->path());
     }
     void OnTestEnd(const testing::TestInfo&) override { folder_.reset(); }
 
