@@ -5,7 +5,11 @@
 
 #include <exiv2/exiv2.hpp>
 
-#include <algorithm>
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -27,27 +31,33 @@ namespace {
 
 constexpr double kNoDate = -700000;
 
-struct DateTag {
-    const char* date;
-    const char* subSeconds;
+struct DateKeys {
+    Exiv2::ExifKey date;
+    Exiv2::ExifKey subSeconds;
 };
 
-// The moment the shutter opened first; the others are for cameras that leave it out.
-constexpr std::array<DateTag, 3> kDateTags{{
-    {"Exif.Photo.DateTimeOriginal", "Exif.Photo.SubSecTimeOriginal"},
-    {"Exif.Photo.DateTimeDigitized", "Exif.Photo.SubSecTimeDigitized"},
-    {"Exif.Image.DateTime", "Exif.Photo.SubSecTime"},
-}};
+// The moment the shutter opened first; the others are for cameras that leave it
+// out. Made once: making a key looks its tag up by name.
+const std::array<DateKeys, 3>& DateTags() {
+    static const std::array<DateKeys, 3> tags{{
+        {Exiv2::ExifKey("Exif.Photo.DateTimeOriginal"),
+         Exiv2::ExifKey("Exif.Photo.SubSecTimeOriginal")},
+        {Exiv2::ExifKey("Exif.Photo.DateTimeDigitized"),
+         Exiv2::ExifKey("Exif.Photo.SubSecTimeDigitized")},
+        {Exiv2::ExifKey("Exif.Image.DateTime"), Exiv2::ExifKey("Exif.Photo.SubSecTime")},
+    }};
+    return tags;
+}
 
-std::string TagText(const Exiv2::ExifData& exif, const char* key) {
-    const auto found = exif.findKey(Exiv2::ExifKey(key));
+std::string TagText(const Exiv2::ExifData& exif, const Exiv2::ExifKey& key) {
+    const auto found = exif.findKey(key);
     return found == exif.end() ? std::string() : found->toString();
 }
 
 double DateIn(Exiv2::Image& image) {
     image.readMetadata();
     const Exiv2::ExifData& exif = image.exifData();
-    for (const DateTag& tag : kDateTags) {
+    for (const DateKeys& tag : DateTags()) {
         if (const auto value =
                 ExifDateValue(TagText(exif, tag.date), TagText(exif, tag.subSeconds)))
             return *value;
@@ -65,44 +75,51 @@ double DateInFile(const char* path) {
 // file and its seeks, most of the cost per photo.
 constexpr size_t kHeadBytes = 128 * 1024;
 
-// One byte past the head tells whether the file goes on. The buffer is kept
-// from photo to photo and not cleared, as every read overwrites it.
+// The buffer is kept from photo to photo and not cleared, as every read
+// overwrites it.
 struct FileHead {
-    std::unique_ptr<Exiv2::byte[]> bytes{new Exiv2::byte[kHeadBytes + 1]};
+    std::unique_ptr<Exiv2::byte[]> bytes{new Exiv2::byte[kHeadBytes]};
     size_t size = 0;
-    bool whole = false; // the file ends within the head
 };
 
+// Up to kHeadBytes from the start of the file, in a single read where the
+// system allows (a short read is no proof of the end here: see DateInHead).
 bool ReadHead(const char* path, FileHead& head) {
+#if defined(_WIN32)
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr)
         return false;
     std::setvbuf(file, nullptr, _IONBF, 0);
-    const size_t got = std::fread(head.bytes.get(), 1, kHeadBytes + 1, file);
+    head.size = std::fread(head.bytes.get(), 1, kHeadBytes, file);
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    head.whole = got <= kHeadBytes;
-    head.size = std::min(got, kHeadBytes);
     return !failed && head.size > 0;
+#else
+    const int file = open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    const ssize_t got = read(file, head.bytes.get(), kHeadBytes);
+    close(file);
+    head.size = got > 0 ? static_cast<size_t>(got) : 0;
+    return head.size > 0;
+#endif
 }
 
-// The date from the head alone, where that gives what the whole file gives: a
-// head that is the whole file, or a JPEG whose metadata the head holds to its
-// end (libexiv2 throws when a JPEG's metadata runs past the data it is given).
+// The date from the head of a JPEG alone. libexiv2 throws when a JPEG's
+// metadata runs past the data it is given, so a date read from the head is the
+// one the whole file gives; other kinds of file, and a JPEG whose metadata the
+// head does not hold, are read from the file itself.
 std::optional<double> DateInHead(const char* path) {
     thread_local FileHead head;
     if (!ReadHead(path, head))
         return std::nullopt;
     const auto size = static_cast<long>(head.size);
-    if (!head.whole &&
-        Exiv2::ImageFactory::getType(head.bytes.get(), size) != Exiv2::ImageType::jpeg)
+    if (Exiv2::ImageFactory::getType(head.bytes.get(), size) != Exiv2::ImageType::jpeg)
         return std::nullopt;
     try {
         auto image = Exiv2::ImageFactory::open(head.bytes.get(), size);
         return image.get() == nullptr ? kNoDate : DateIn(*image);
     } catch (...) {
-        if (head.whole)
-            throw;
         return std::nullopt;
     }
 }

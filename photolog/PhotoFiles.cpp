@@ -4,26 +4,54 @@
 #include "ExifDll.h"
 
 #include <QCollator>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 bool IsPhotoName(const QString& name) {
     return name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) ||
            name.endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive);
 }
 
+namespace {
+
+// Names as the file system holds them; QDir's listing built a file information
+// object per entry, most of the cost of listing a folder of thousands of photos.
+std::filesystem::path NativePath(const QString& path) {
+#if defined(_WIN32)
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+QString NameOf(const std::filesystem::directory_entry& entry) {
+#if defined(_WIN32)
+    return QString::fromStdWString(entry.path().filename().native());
+#else
+    return QFile::decodeName(QByteArray::fromStdString(entry.path().filename().native()));
+#endif
+}
+
+} // namespace
+
 QStringList ListPhotos(const QString& folder) {
-    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
     QStringList paths;
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
-    for (const QFileInfo& entry : entries) {
-        // System entries include sockets and broken links; only regular files
-        // (or links to them) are photos.
-        if (entry.isFile() && IsPhotoName(entry.fileName()))
-            paths << folder + entry.fileName();
+    std::error_code error;
+    std::filesystem::directory_iterator entry(
+        NativePath(folder.isEmpty() ? QStringLiteral(".") : folder), error);
+    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        // Sockets, broken links and the like are no photos; regular files and
+        // links to them may be.
+        std::error_code typeError;
+        if (!entry->is_regular_file(typeError))
+            continue;
+        const QString name = NameOf(*entry);
+        if (IsPhotoName(name))
+            paths << folder + name;
     }
     return paths;
 }

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,23 @@ TEST(PhotoFiles, ListsRegularPhotoFilesOnlyHiddenOnesIncluded) {
     EXPECT_EQ(photos, QStringList({folder + ".IMG_0005.JPG", folder + "IMG_0001.JPG",
                                    folder + "IMG_0002.jpg", folder + "IMG_0003.Jpg",
                                    folder + "IMG_0004.jpeg"}));
+}
+
+// A link counts as what it points at; names keep letters beyond ASCII.
+TEST(PhotoFiles, ListsLinksToPhotosButNotBrokenLinks) {
+    QTemporaryDir dir;
+    WriteFile(dir, QStringLiteral("target.bin"), "x");
+    WriteFile(dir, QStringLiteral("Überflug_1.JPG"), "x");
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("target.bin")),
+                            dir.filePath(QStringLiteral("linked.JPG"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("gone.bin")),
+                            dir.filePath(QStringLiteral("broken.JPG"))));
+    const QString folder = dir.path() + QLatin1Char('/');
+
+    QStringList photos = ListPhotos(folder);
+    SortPhotoList(photos);
+    EXPECT_EQ(photos,
+              QStringList({folder + "linked.JPG", folder + QStringLiteral("Überflug_1.JPG")}));
 }
 
 TEST(PhotoFiles, AFolderThatDoesNotExistHasNoPhotos) {
