@@ -22,6 +22,8 @@ namespace {
 
 void PrintError(const QString& message) {
     const QByteArray bytes = message.toLocal8Bit() + '\n';
+    // The report so far comes first where both go to one file.
+    std::fflush(stdout);
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
 }
