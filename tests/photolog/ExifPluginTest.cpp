@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLibrary>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,7 @@ protected:
         ExifReadDateProc = nullptr;
     }
     void TearDown() override {
+        delete ExifLibrary; // lets go of the handle; the library stays loaded
         ExifLibrary = saved_.library;
         ExifDllVersionProc = saved_.version;
         ExifReadDateProc = saved_.readDate;
