@@ -90,6 +90,26 @@ TEST_F(ExifPluginTest, TakesPathsOfAnyLength) {
     EXPECT_EQ(ToMilliseconds(ExifReadDate(path)), ToMilliseconds(ToDateTimeValue(kTaken)));
 }
 
+// The metadata may lie anywhere before the image data: after large comments as
+// well as at the start of a large file.
+TEST_F(ExifPluginTest, ReadsTheDateWhereverTheMetadataLies) {
+    WriteSampleJpeg(dir.filePath("dated.JPG"), kTaken);
+    QFile file(dir.filePath("dated.JPG"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray dated = file.readAll();
+    ASSERT_TRUE(dated.startsWith("\xFF\xD8"));
+    QByteArray comments;
+    for (int i = 0; i < 4; ++i)
+        comments += QByteArray("\xFF\xFE\xFF\xFF", 4) + QByteArray(65533, 'c');
+    const QString late =
+        WriteFile(dir, "late.JPG", (dated.left(2) + comments + dated.mid(2)).toStdString());
+    const QString large =
+        WriteFile(dir, "large.JPG", (dated + QByteArray(512 * 1024, '\0')).toStdString());
+    for (const QString& path : {late, large})
+        EXPECT_EQ(ToMilliseconds(ExifReadDate(path)), ToMilliseconds(ToDateTimeValue(kTaken)))
+            << path.toStdString();
+}
+
 // The loading step with the process-wide values saved, so that the real
 // plugin stays in use for the other tests.
 class ExifLoading : public ::testing::Test {
