@@ -346,9 +346,11 @@ void TFMain::HideLaterPages() {
 }
 
 bool TFMain::LoadTriggerLog(const QString& path) {
+    // Read first: a file that cannot be read changes nothing, so the table of
+    // the last load stays in view on the pages that are still open.
+    TriggerLogParse parse = ReadTriggerLogFile(path);
     Grid->hide();
     Panel1->hide();
-    TriggerLogParse parse = ReadTriggerLogFile(path);
     if (!parse.table) {
         const QString caption = MultiLang->GetText(QStringLiteral("ERROR"));
         ShowMessageBox(this, MultiLang->GetText(QStringLiteral("Unexpected fileformat!")),

@@ -199,6 +199,7 @@ TEST_F(WindowTest, AnUnreadableFileIsReportedByNameAndChangesNoPage) {
         EXPECT_TRUE(driver.Messages()[0].text.contains(QFileInfo(path).fileName()))
             << driver.Messages()[0].text.toStdString();
         EXPECT_EQ(driver.VisibleTabs().size(), 4);
+        EXPECT_FALSE(driver.Window().Grid->isHidden());
         EXPECT_EQ(driver.Window().Table()->ColCount(), 7);
         EXPECT_EQ(SwitchCount(), 7);
         driver.ClearMessages();

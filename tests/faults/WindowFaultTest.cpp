@@ -141,8 +141,8 @@ TEST_F(WindowFault, LogRemovedBetweenChoosingAndReadingKeepsTheTable) {
     EXPECT_TRUE(message.contains(QStringLiteral("Cannot open the trigger log")) &&
                 message.contains(QFileInfo(log).fileName()))
         << message.toStdString();
-    // What was read before stays; only the grid is hidden, as after any failed read.
-    EXPECT_TRUE(window().Grid->isHidden());
+    // What was read before stays, in view.
+    EXPECT_FALSE(window().Grid->isHidden());
     EXPECT_EQ(window().Table()->DataRowCount(), kEvents);
     EXPECT_TRUE(window().TabCreateOutput->TabVisible());
     EXPECT_EQ(ReadFile(PhotologPath()), earlierPhotolog);
