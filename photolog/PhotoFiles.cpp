@@ -56,14 +56,38 @@ QStringList ListPhotos(const QString& folder) {
     return paths;
 }
 
+namespace {
+
+// The length of the folder part (up to and with its last separator) that all
+// paths share; a shared folder decides no comparison.
+qsizetype SharedFolderLength(const QStringList& paths) {
+    if (paths.isEmpty())
+        return 0;
+    qsizetype shared = paths.first().size();
+    for (const QString& path : paths) {
+        qsizetype i = 0;
+        while (i < shared && i < path.size() && path[i] == paths.first()[i])
+            ++i;
+        shared = i;
+    }
+    const QStringView prefix = QStringView(paths.first()).left(shared);
+    return std::max(prefix.lastIndexOf(QLatin1Char('/')), prefix.lastIndexOf(QLatin1Char('\\'))) +
+           1;
+}
+
+} // namespace
+
 void SortPhotoList(QStringList& paths) {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(false);
     collator.setIgnorePunctuation(false);
-    std::stable_sort(paths.begin(), paths.end(), [&collator](const QString& a, const QString& b) {
-        return collator.compare(a, b) < 0;
-    });
+    // Comparing the names alone spares the collator the folder, most of each path.
+    const qsizetype folder = SharedFolderLength(paths);
+    std::stable_sort(
+        paths.begin(), paths.end(), [&collator, folder](const QString& a, const QString& b) {
+            return collator.compare(QStringView(a).mid(folder), QStringView(b).mid(folder)) < 0;
+        });
 }
 
 double FileModificationTime(const QString& path) {
