@@ -141,40 +141,40 @@ QString TriggerLogText(const std::vector<QDateTime>& triggerTimes,
     return LogText(triggerTimes, positions, 7);
 }
 
-SampleFlight WriteSampleFlight(const QString& folder, const SampleFlightSpec& spec) {
+SampleFlight WriteSampleFlight(const QString& folder, const SampleFlightPlan& plan) {
     SampleFlight flight;
     const QDir root(folder);
     if (!root.mkpath(QStringLiteral("photos")))
         Fail(QStringLiteral("cannot create %1/photos").arg(folder));
     flight.photoFolder = root.absoluteFilePath(QStringLiteral("photos")) + QLatin1Char('/');
-    flight.logPath = root.absoluteFilePath(spec.logName);
+    flight.logPath = root.absoluteFilePath(plan.logName);
 
-    for (int event = 1; event <= spec.events; ++event)
+    for (int event = 1; event <= plan.events; ++event)
         flight.triggerTimes.push_back(
-            spec.firstTrigger.addSecs(qint64(event - 1) * spec.secondsBetweenEvents));
-    const QString logText = spec.pattern == FlightPattern::LawnMower
+            plan.firstTrigger.addSecs(qint64(event - 1) * plan.secondsBetweenEvents));
+    const QString logText = plan.pattern == FlightPattern::LawnMower
                                 ? TriggerLogText(flight.triggerTimes,
-                                                 LawnMowerPositions(spec.events, spec.eventsPerLeg))
+                                                 LawnMowerPositions(plan.events, plan.eventsPerLeg))
                                 : TriggerLogText(flight.triggerTimes);
     WriteBytes(flight.logPath, logText.toUtf8());
 
-    int number = spec.firstPhotoNumber;
+    int number = plan.firstPhotoNumber;
     const auto takePhoto = [&](const QDateTime& logTime, int event) {
-        const QDateTime cameraTime = logTime.addMSecs(spec.cameraClockOffsetMs);
-        const QString path = flight.photoFolder + spec.photoPrefix +
+        const QDateTime cameraTime = logTime.addMSecs(plan.cameraClockOffsetMs);
+        const QString path = flight.photoFolder + plan.photoPrefix +
                              QStringLiteral("%1").arg(number++, 4, 10, QLatin1Char('0')) +
-                             spec.photoSuffix;
+                             plan.photoSuffix;
         WriteSampleJpeg(path, cameraTime);
         SetModificationTime(path, cameraTime);
         flight.photoPaths << path;
         flight.photoEvents.push_back(event);
     };
-    for (int event = 1; event <= spec.events; ++event) {
+    for (int event = 1; event <= plan.events; ++event) {
         const QDateTime& logTime = flight.triggerTimes[size_t(event - 1)];
-        if (event != spec.missedTrigger)
+        if (event != plan.missedTrigger)
             takePhoto(logTime, event);
-        if (event == spec.extraPhotoAfter)
-            takePhoto(logTime.addMSecs(qint64(spec.secondsBetweenEvents) * 500), 0);
+        if (event == plan.extraPhotoAfter)
+            takePhoto(logTime.addMSecs(qint64(plan.secondsBetweenEvents) * 500), 0);
     }
     return flight;
 }

@@ -15,7 +15,7 @@ enum class FlightPattern { Line, LawnMower };
 
 // A made-up flight: one trigger event every few seconds in the log, one photo
 // per event taken by a camera whose clock runs apart from the log's.
-struct SampleFlightSpec {
+struct SampleFlightPlan {
     QDateTime firstTrigger{QDate(2016, 5, 12), QTime(10, 22, 33)}; // log clock
     int events = 30;
     int secondsBetweenEvents = 5;
@@ -58,7 +58,7 @@ struct SampleFlight {
 // Writes the trigger log into folder and the photos into folder/photos, each
 // photo with its EXIF DateTimeOriginal and its file modification time set to
 // the camera's time. Throws std::runtime_error when a file cannot be written.
-SampleFlight WriteSampleFlight(const QString& folder, const SampleFlightSpec& spec);
+SampleFlight WriteSampleFlight(const QString& folder, const SampleFlightPlan& plan);
 
 // The log's header and one line per event: counter, time
 // ("yyyy-mm-ddThh:mm:ss"), longitude, latitude, GPS and barometric altitude,

@@ -13,17 +13,17 @@
 
 namespace {
 
-SampleFlightSpec SurveySpec() {
-    SampleFlightSpec spec;
-    spec.firstTrigger = QDateTime(QDate(2024, 6, 8), QTime(10, 14, 5));
-    spec.events = 32;
-    spec.secondsBetweenEvents = 5;
-    spec.cameraClockOffsetMs = (3 * 60 + 17) * 1000;
-    spec.missedTrigger = 11;
-    spec.extraPhotoAfter = 23;
-    spec.pattern = FlightPattern::LawnMower;
-    spec.eventsPerLeg = 8;
-    return spec;
+SampleFlightPlan SurveyPlan() {
+    SampleFlightPlan plan;
+    plan.firstTrigger = QDateTime(QDate(2024, 6, 8), QTime(10, 14, 5));
+    plan.events = 32;
+    plan.secondsBetweenEvents = 5;
+    plan.cameraClockOffsetMs = (3 * 60 + 17) * 1000;
+    plan.missedTrigger = 11;
+    plan.extraPhotoAfter = 23;
+    plan.pattern = FlightPattern::LawnMower;
+    plan.eventsPerLeg = 8;
+    return plan;
 }
 
 void Print(const QString& text) {
@@ -42,19 +42,19 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     try {
-        const SampleFlightSpec spec = SurveySpec();
+        const SampleFlightPlan plan = SurveyPlan();
         const SampleFlight flight =
-            WriteSampleFlight(QFileInfo(arguments.first()).absoluteFilePath(), spec);
+            WriteSampleFlight(QFileInfo(arguments.first()).absoluteFilePath(), plan);
         Print(QStringLiteral("Trigger log: %1 (%2 events in %3 legs)\n")
                   .arg(QDir::toNativeSeparators(flight.logPath))
-                  .arg(spec.events)
-                  .arg((spec.events + spec.eventsPerLeg - 1) / spec.eventsPerLeg));
+                  .arg(plan.events)
+                  .arg((plan.events + plan.eventsPerLeg - 1) / plan.eventsPerLeg));
         Print(QStringLiteral("Photos:      %1 (%2 photos; camera clock 3:17 ahead, trigger %3 "
                              "without photo, one extra photo after trigger %4)\n")
                   .arg(QDir::toNativeSeparators(flight.photoFolder))
                   .arg(flight.photoPaths.size())
-                  .arg(spec.missedTrigger)
-                  .arg(spec.extraPhotoAfter));
+                  .arg(plan.missedTrigger)
+                  .arg(plan.extraPhotoAfter));
         Print(QStringLiteral("First photo: %1, taken at trigger 1\n")
                   .arg(QDir::toNativeSeparators(flight.photoPaths.first())));
         return 0;

@@ -71,15 +71,15 @@ BenchFlight BenchFlightOf(int photos) {
     flight.logPath = folder.filePath(QStringLiteral("trigger.txt"));
     if (!folder.exists(kDoneMark)) {
         folder.removeRecursively();
-        SampleFlightSpec spec;
-        spec.events = photos;
-        spec.secondsBetweenEvents = 3;
-        spec.cameraClockOffsetMs = 97'000;
-        spec.missedTrigger = photos / 2;
-        spec.extraPhotoAfter = photos / 3;
-        spec.pattern = FlightPattern::LawnMower;
-        spec.eventsPerLeg = kEventsPerLeg;
-        WriteSampleFlight(folder.path(), spec);
+        SampleFlightPlan plan;
+        plan.events = photos;
+        plan.secondsBetweenEvents = 3;
+        plan.cameraClockOffsetMs = 97'000;
+        plan.missedTrigger = photos / 2;
+        plan.extraPhotoAfter = photos / 3;
+        plan.pattern = FlightPattern::LawnMower;
+        plan.eventsPerLeg = kEventsPerLeg;
+        WriteSampleFlight(folder.path(), plan);
         WriteWhole(folder.filePath(kDoneMark), {});
     }
     flight.photoPaths = PhotosIn(folder.filePath(QStringLiteral("photos")));

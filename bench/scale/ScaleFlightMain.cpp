@@ -14,7 +14,7 @@
 
 namespace {
 
-struct ScaleSpec {
+struct ScalePlan {
     QString folder;
     int events = 0;
     int photos = 0;
@@ -35,18 +35,18 @@ void WriteLog(const QString& path, const std::vector<QDateTime>& times) {
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
-void WriteFlight(const ScaleSpec& spec) {
-    const QDir root(spec.folder);
+void WriteFlight(const ScalePlan& plan) {
+    const QDir root(plan.folder);
     if (!root.mkpath(QStringLiteral("photos")))
-        throw std::runtime_error("cannot create " + spec.folder.toStdString() + "/photos");
+        throw std::runtime_error("cannot create " + plan.folder.toStdString() + "/photos");
     // Spread over days, as the time texts must stay valid however many events.
     const QDateTime first(QDate(2016, 5, 12), QTime(6, 0, 0), Qt::UTC);
     std::vector<QDateTime> times;
-    times.reserve(static_cast<size_t>(spec.events));
-    for (int event = 0; event < spec.events; ++event)
+    times.reserve(static_cast<size_t>(plan.events));
+    for (int event = 0; event < plan.events; ++event)
         times.push_back(first.addSecs(event));
     WriteLog(root.filePath(QStringLiteral("trigger.txt")), times);
-    for (int photo = 0; photo < spec.photos && photo < spec.events; ++photo) {
+    for (int photo = 0; photo < plan.photos && photo < plan.events; ++photo) {
         const QString path = root.filePath(
             QStringLiteral("photos/IMG_%1.JPG").arg(photo + 1, 6, 10, QLatin1Char('0')));
         WriteSampleJpeg(path, times[static_cast<size_t>(photo)]);

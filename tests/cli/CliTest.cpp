@@ -36,19 +36,19 @@ CliOutcome RunCli(const QStringList& arguments) {
 
 // A lawn-mower survey: camera clock 3 min 17 s ahead, trigger 11 without a photo
 // and an extra photo after trigger 23 (IMG_0023.JPG).
-SampleFlightSpec SurveySpec(int events = 32) {
-    SampleFlightSpec spec;
-    spec.events = events;
-    spec.cameraClockOffsetMs = 197000;
-    spec.missedTrigger = 11;
-    spec.extraPhotoAfter = 23;
-    spec.pattern = FlightPattern::LawnMower;
-    return spec;
+SampleFlightPlan SurveyPlan(int events = 32) {
+    SampleFlightPlan plan;
+    plan.events = events;
+    plan.cameraClockOffsetMs = 197000;
+    plan.missedTrigger = 11;
+    plan.extraPhotoAfter = 23;
+    plan.pattern = FlightPattern::LawnMower;
+    return plan;
 }
 
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override { flight = WriteSampleFlight(dir.path(), SurveySpec()); }
+    void SetUp() override { flight = WriteSampleFlight(dir.path(), SurveyPlan()); }
 
     QString Photo(int index) const { return flight.photoPaths[index]; }
     QString PhotologPath() const { return flight.photoFolder + QStringLiteral("photolog.txt"); }
@@ -207,7 +207,7 @@ TEST_F(CliTest, QuietFileTimeAndLanguageChangeOnlyTheReport) {
 TEST(CliInterruptTest, CtrlCStopsTheRunWritesNothingAndExits130) {
     QTemporaryDir dir;
     // Enough photos that the run is still going when the interrupt arrives.
-    const SampleFlight flight = WriteSampleFlight(dir.path(), SurveySpec(600));
+    const SampleFlight flight = WriteSampleFlight(dir.path(), SurveyPlan(600));
     QProcess process;
     process.start(QStringLiteral(QUINDLE_CLI), {QStringLiteral("--log"), flight.logPath,
                                                 QStringLiteral("--photo"), flight.photoPaths[0]});

@@ -39,9 +39,9 @@ CliRun RunCli(const QStringList& arguments, const passwd* user) {
 
 TEST(CliFault, ReadOnlyPhotoFolderFailsWithAMessageAndKeepsTheEarlierLog) {
     QTemporaryDir dir;
-    SampleFlightSpec spec;
-    spec.events = 5;
-    const SampleFlight flight = WriteSampleFlight(dir.path(), spec);
+    SampleFlightPlan plan;
+    plan.events = 5;
+    const SampleFlight flight = WriteSampleFlight(dir.path(), plan);
     const QStringList arguments{QStringLiteral("--quiet"), QStringLiteral("--log"), flight.logPath,
                                 QStringLiteral("--photo"), flight.photoPaths[0]};
     ASSERT_EQ(RunCli(arguments, nullptr).exitCode, 0);

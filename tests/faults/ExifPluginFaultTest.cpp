@@ -56,10 +56,10 @@ TEST_P(ExifPluginFault, FallsBackToFileTimesAndWritesThePhotolog) {
     EXPECT_EQ(ExifReadDateProc, nullptr);
 
     // The sample photos carry their capture time as file time too.
-    SampleFlightSpec spec;
-    spec.events = 5;
-    spec.cameraClockOffsetMs = -3000;
-    FlightFixture fixture(spec);
+    SampleFlightPlan plan;
+    plan.events = 5;
+    plan.cameraClockOffsetMs = -3000;
+    FlightFixture fixture(plan);
     RecordingView view;
     OutputRun run(fixture.table, fixture.SettingsFrom(0), view, {});
     const OutputRunResult result = run.Execute();

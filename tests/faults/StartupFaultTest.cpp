@@ -24,7 +24,7 @@ namespace {
 // A session through the window: read a sample flight's log, choose its first
 // photo, write the photo log. Returns the messages shown.
 std::vector<MessageBoxRequest> RunSession(WindowDriver& driver, const QString& folder) {
-    const SampleFlight flight = WriteSampleFlight(folder, SampleFlightSpec{});
+    const SampleFlight flight = WriteSampleFlight(folder, SampleFlightPlan{});
     driver.ReadLog(flight.logPath);
     driver.ChoosePhoto(flight.photoPaths[0]);
     TFMain& window = driver.Window();

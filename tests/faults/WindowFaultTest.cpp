@@ -27,10 +27,10 @@ constexpr int kEvents = 6;
 class WindowFault : public ::testing::Test {
 protected:
     void SetUp() override {
-        SampleFlightSpec spec;
-        spec.events = kEvents;
-        spec.cameraClockOffsetMs = 4000;
-        flight = WriteSampleFlight(dir.path(), spec);
+        SampleFlightPlan plan;
+        plan.events = kEvents;
+        plan.cameraClockOffsetMs = 4000;
+        flight = WriteSampleFlight(dir.path(), plan);
         driver.Show();
         ASSERT_TRUE(driver.Messages().empty()) << "the EXIF plugin did not load";
         driver.ReadLog(flight.logPath);

@@ -50,20 +50,20 @@ std::string Bytes(const QStringList& lines) {
 }
 
 // A clean flight of the given number of events, one photo each.
-SampleFlightSpec FlightOf(int events) {
-    SampleFlightSpec spec;
-    spec.events = events;
-    return spec;
+SampleFlightPlan FlightOf(int events) {
+    SampleFlightPlan plan;
+    plan.events = events;
+    return plan;
 }
 
 // 30 photos: 29 for 30 events (the 12th trigger got no photo) and one extra after
 // the 20th, the camera clock 59 min 53 s behind the log's.
-SampleFlightSpec MissedAndExtraFlight() {
-    SampleFlightSpec spec;
-    spec.cameraClockOffsetMs = -(59 * 60 + 53) * 1000;
-    spec.missedTrigger = 12;
-    spec.extraPhotoAfter = 20;
-    return spec;
+SampleFlightPlan MissedAndExtraFlight() {
+    SampleFlightPlan plan;
+    plan.cameraClockOffsetMs = -(59 * 60 + 53) * 1000;
+    plan.missedTrigger = 12;
+    plan.extraPhotoAfter = 20;
+    return plan;
 }
 
 TEST(OutputRun, PairsTheRealPhotosSkipsTheExtraOneAndWritesThePhotolog) {
@@ -134,10 +134,10 @@ TEST(OutputRun, LooksUpItsOwnTextsOnly) {
 }
 
 TEST(OutputRun, StartRowOtherThanOneAndACameraClockAhead) {
-    SampleFlightSpec spec;
-    spec.events = 8;
-    spec.cameraClockOffsetMs = 30'000; // camera ahead: the difference is negative
-    FlightFixture f(spec);
+    SampleFlightPlan plan;
+    plan.events = 8;
+    plan.cameraClockOffsetMs = 30'000; // camera ahead: the difference is negative
+    FlightFixture f(plan);
     RecordingView view;
     const OutputRunResult result =
         OutputRun(f.table, f.SettingsFrom(4), view, Identity, ExifPluginSource()).Execute();
@@ -147,10 +147,10 @@ TEST(OutputRun, StartRowOtherThanOneAndACameraClockAhead) {
 }
 
 TEST(OutputRun, WithoutThePluginFileTimesAreUsed) {
-    SampleFlightSpec spec;
-    spec.events = 5;
-    spec.cameraClockOffsetMs = 3'600'000;
-    FlightFixture f(spec);
+    SampleFlightPlan plan;
+    plan.events = 5;
+    plan.cameraClockOffsetMs = 3'600'000;
+    FlightFixture f(plan);
     const TExifReadDate saved = ExifReadDateProc;
     ExifReadDateProc = nullptr;
     RecordingView view;
@@ -163,7 +163,7 @@ TEST(OutputRun, WithoutThePluginFileTimesAreUsed) {
 }
 
 TEST(OutputRun, EscAfterPhotoTenWritesNothingAndKeepsTheEarlierPhotolog) {
-    FlightFixture f(SampleFlightSpec{});
+    FlightFixture f(SampleFlightPlan{});
     QFile earlier(f.PhotologPath());
     ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
     earlier.write("earlier photolog\r\n");
@@ -258,7 +258,7 @@ TEST(OutputRun, NoStartRowOrNoTimeColumnIsAClearError) {
 // A write that fails half-way (here: the file size limit) leaves the earlier
 // photo log as it was.
 TEST(OutputRun, AFailedWriteKeepsTheEarlierPhotolog) {
-    FlightFixture f(SampleFlightSpec{});
+    FlightFixture f(SampleFlightPlan{});
     const std::string earlier = "earlier photolog\r\n";
     QFile file(f.PhotologPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -22,11 +22,11 @@ namespace {
 class OutputWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SampleFlightSpec spec;
-        spec.missedTrigger = 12;
-        spec.extraPhotoAfter = 20;
-        spec.cameraClockOffsetMs = -7000;
-        flight = WriteSampleFlight(dir.path(), spec);
+        SampleFlightPlan plan;
+        plan.missedTrigger = 12;
+        plan.extraPhotoAfter = 20;
+        plan.cameraClockOffsetMs = -7000;
+        flight = WriteSampleFlight(dir.path(), plan);
         driver.Show();
         ASSERT_TRUE(driver.Messages().empty()) << "the EXIF plugin did not load";
         driver.ReadLog(flight.logPath);

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-FlightFixture::FlightFixture(const SampleFlightSpec& spec) {
-    flight = WriteSampleFlight(dir.path(), spec);
+FlightFixture::FlightFixture(const SampleFlightPlan& plan) {
+    flight = WriteSampleFlight(dir.path(), plan);
     TriggerLogParse parse = ReadTriggerLogFile(flight.logPath);
     if (!parse.table)
         throw std::runtime_error("sample log does not load: " + parse.problem);

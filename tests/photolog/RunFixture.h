@@ -50,7 +50,7 @@ public:
 // A sample flight on disk with its trigger table loaded.
 class FlightFixture {
 public:
-    explicit FlightFixture(const SampleFlightSpec& spec);
+    explicit FlightFixture(const SampleFlightPlan& plan);
 
     SampleFlight flight;
     TriggerTable table;
