@@ -7,28 +7,16 @@
 #include "GridCellDelegate.h"
 #include "Multilang.h"
 #include "OutputOptions.h"
+#include "PhotoPairing.h"
 #include "PhotologFormat.h"
 #include "Seams.h"
 #include "TriggerTable.h"
 
 #include <QHeaderView>
 
-#include <cmath>
-#include <limits>
-
 namespace {
 
 const QString kPreviewFileName = QStringLiteral("IMG_0001.JPG");
-
-// The start row: the start counter with its fraction cut off.
-int StartRowOf(double value) {
-    const double row = std::trunc(value);
-    if (row >= std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    if (row <= std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(row);
-}
 
 // Sets Updating for its lifetime and then puts back the value it found.
 class UpdatingScope {
@@ -115,7 +103,8 @@ QString TFMain::BuildPreviewRow(int row) {
 }
 
 void TFMain::RefreshPreview(TLabel* preview) {
-    preview->setText(kPreviewFileName + BuildPreviewRow(StartRowOf(EFirstPosition->value())));
+    preview->setText(kPreviewFileName +
+                     BuildPreviewRow(StartRowOfCounter(EFirstPosition->value())));
     preview->adjustSize();
 }
 
