@@ -1,5 +1,5 @@
-// The two exports the program looks up in its EXIF plugin. Nothing may leave
-// them as an exception: a damaged file reads as "no date".
+// The exports the program looks up in its EXIF plugin. Nothing may leave them as
+// an exception: a damaged file reads as "no date".
 
 #include "ExifDate.h"
 
@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -124,9 +125,27 @@ std::optional<double> DateInHead(const char* path) {
     }
 }
 
+void LockXmpToolkit(void* mutex, bool lock) {
+    if (lock)
+        static_cast<std::mutex*>(mutex)->lock();
+    else
+        static_cast<std::mutex*>(mutex)->unlock();
+}
+
+// Once, before any image is read. Damaged files are expected here, so libexiv2
+// must not write to the console; its XMP toolkit is made safe for several
+// threads the one way libexiv2 offers, a lock handed over at its start.
+void PrepareLibexiv2() {
+    static std::once_flag prepared;
+    std::call_once(prepared, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        static std::mutex xmpToolkit;
+        Exiv2::XmpParser::initialize(LockXmpToolkit, &xmpToolkit);
+    });
+}
+
 double ReadDate(const char* path) {
-    // Damaged files are expected here; libexiv2 must not write to the console.
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    PrepareLibexiv2();
     if (const auto date = DateInHead(path))
         return *date;
     return DateInFile(path);
@@ -135,6 +154,11 @@ double ReadDate(const char* path) {
 } // namespace
 
 EXIF_EXPORT int EXIF_CALL Exif_DLL_Version() {
+    return 1;
+}
+
+// Exif_ReadDate may run on several threads at once.
+EXIF_EXPORT int EXIF_CALL Exif_ThreadSafe() {
     return 1;
 }
 

@@ -8,6 +8,7 @@
 QLibrary* ExifLibrary = nullptr;
 TExifDllVersion ExifDllVersionProc = nullptr;
 TExifReadDate ExifReadDateProc = nullptr;
+bool ExifReadDateThreadSafe = false;
 
 QString ExifLibraryFileName() {
 #ifdef Q_OS_WIN
@@ -37,8 +38,12 @@ void LoadExifLibrary(const QString& folder,
         showMessage(QStringLiteral("EXIF.DLL: Version not found!"));
         return;
     }
-    if (ExifDllVersionProc() == 1)
-        ExifReadDateProc = reinterpret_cast<TExifReadDate>(library->resolve("Exif_ReadDate"));
+    if (ExifDllVersionProc() != 1)
+        return;
+    ExifReadDateProc = reinterpret_cast<TExifReadDate>(library->resolve("Exif_ReadDate"));
+    const auto threadSafe = reinterpret_cast<TExifThreadSafe>(library->resolve("Exif_ThreadSafe"));
+    ExifReadDateThreadSafe =
+        ExifReadDateProc != nullptr && threadSafe != nullptr && threadSafe() == 1;
 }
 
 double ExifReadDate(const QString& path) {

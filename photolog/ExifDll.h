@@ -15,12 +15,17 @@ class QLibrary;
 
 using TExifDllVersion = int(QUINDLE_EXIF_CALL*)();
 using TExifReadDate = double(QUINDLE_EXIF_CALL*)(const char* path);
+using TExifThreadSafe = int(QUINDLE_EXIF_CALL*)();
 
 // The plugin once loaded, for the whole process: it is never unloaded. A set
 // ExifReadDateProc is the one sign that photo times come from EXIF.
 extern QLibrary* ExifLibrary;
 extern TExifDllVersion ExifDllVersionProc;
 extern TExifReadDate ExifReadDateProc;
+// Set when the plugin says, through its optional Exif_ThreadSafe export returning
+// 1, that Exif_ReadDate may run on several threads at once. A plugin without it
+// is called from one thread at a time.
+extern bool ExifReadDateThreadSafe;
 
 // The value that means "this photo carries no EXIF date" (its whole-day part).
 constexpr int kNoExifDate = -700000;

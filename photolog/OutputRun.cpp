@@ -5,6 +5,7 @@
 #include "PhotoFiles.h"
 #include "PhotoPairing.h"
 #include "PhotoPaths.h"
+#include "PhotoTimesAhead.h"
 #include "PhotologFormat.h"
 
 #include <QSaveFile>
@@ -49,7 +50,10 @@ constexpr int kPhotosBetweenEventRuns = 10;
 } // namespace
 
 PhotoTimeSource CurrentPhotoTimeSource() {
-    return {ExifReadDateProc != nullptr, [](const QString& path) { return PhotoTime(path); }};
+    // File times come from the file system alone, which any thread may ask.
+    const bool fromExif = ExifReadDateProc != nullptr;
+    return {fromExif, [](const QString& path) { return PhotoTime(path); },
+            !fromExif || ExifReadDateThreadSafe};
 }
 
 void WritePhotologFile(const QString& path, const QStringList& lines) {
@@ -121,10 +125,13 @@ void OutputRun::ReportSettings(const QString& folder, double difference) {
 
 void OutputRun::PairPhotos(const QStringList& photos, std::int64_t differenceMs,
                            PhotoPairing& pairing, QStringList& lines) {
+    PhotoTimesAhead photoTimes(photos, photoTimes_.timeOf,
+                               photoTimes_.threadSafe ? PhotoTimesAhead::HelpersForThisMachine()
+                                                      : 0);
     for (qsizetype i = 0; i < photos.size(); ++i) {
         view_.StepProgress();
         const QString& path = photos[i];
-        const double photoTime = photoTimes_.timeOf(path);
+        const double photoTime = photoTimes.At(i);
         const std::int64_t correctedMs = ToMilliseconds(photoTime) + differenceMs;
         const QString name = FileNameOf(path);
         QString memoLine =

@@ -48,6 +48,8 @@ struct OutputRunSettings {
 struct PhotoTimeSource {
     bool fromExif = false;
     std::function<double(const QString& path)> timeOf;
+    // timeOf may run on several threads at once, so photos are read ahead.
+    bool threadSafe = false;
 };
 
 // The EXIF plugin when it is in use, else the file times.

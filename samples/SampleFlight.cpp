@@ -67,9 +67,15 @@ void WriteExifTags(const QString& path, const std::vector<std::pair<QString, QSt
         auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         image->readMetadata();
         Exiv2::ExifData exif = image->exifData();
-        for (const auto& [key, value] : tags)
-            exif[key.toStdString()] = value.toStdString();
+        Exiv2::XmpData xmp = image->xmpData();
+        for (const auto& [key, value] : tags) {
+            if (key.startsWith(QStringLiteral("Xmp.")))
+                xmp[key.toStdString()] = value.toStdString();
+            else
+                exif[key.toStdString()] = value.toStdString();
+        }
         image->setExifData(exif);
+        image->setXmpData(xmp);
         image->writeMetadata();
     } catch (const std::exception& error) {
         Fail(QStringLiteral("cannot write EXIF data into %1: %2")

@@ -77,7 +77,8 @@ void WriteSampleJpeg(const QString& path, const std::optional<QDateTime>& dateTi
                      const QString& subSeconds = {});
 
 // Writes EXIF tags (key such as "Exif.Image.DateTime", text value) into an
-// existing JPEG. Throws std::runtime_error on failure.
+// existing JPEG; "Xmp." keys go into its XMP packet, as drone cameras write
+// theirs. Throws std::runtime_error on failure.
 void WriteExifTags(const QString& path, const std::vector<std::pair<QString, QString>>& tags);
 
 // Sets a file's modification time. Throws std::runtime_error on failure.

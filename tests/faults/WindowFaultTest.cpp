@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -105,9 +104,16 @@ TEST_F(WindowFault, PhotologNameTakenByAFolderIsReportedAndTheFolderKept) {
 
 TEST_F(WindowFault, PhotoDeletedDuringTheRunIsSkippedAndTheRestWritten) {
     const QString gone = flight.photoPaths[3];
-    // Pending events run after the first photo: the photo goes before it is read.
-    QTimer::singleShot(0, &window(), [gone] { QFile::remove(gone); });
+    // The photo goes once the folder has been listed, before any photo is read
+    // (photos are read ahead of the pairing).
+    TMemo* memoWidget = window().MInfo;
+    const auto connection =
+        QObject::connect(memoWidget, &QPlainTextEdit::textChanged, memoWidget, [memoWidget, gone] {
+            if (memoWidget->toPlainText().contains(QStringLiteral("files found.")))
+                QFile::remove(gone);
+        });
     CreatePhotolog();
+    QObject::disconnect(connection);
     EXPECT_TRUE(driver.Messages().empty());
     const QStringList memo = Memo();
     const QStringList goneLines = memo.filter(QFileInfo(gone).fileName() + ": ? ");

@@ -1,5 +1,6 @@
 #include "DateTimeValue.h"
 #include "ExifDll.h"
+#include "OutputRun.h"
 
 #include "SampleFlight.h"
 #include "TestSupport.h"
@@ -11,6 +12,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -33,8 +37,45 @@ protected:
 
 const QDateTime kTaken(QDate(2016, 5, 12), QTime(10, 22, 33));
 
-TEST_F(ExifPluginTest, ReportsVersionOne) {
+TEST_F(ExifPluginTest, ReportsVersionOneAndReadsOnSeveralThreads) {
     EXPECT_EQ(ExifDllVersionProc(), 1);
+    EXPECT_TRUE(ExifReadDateThreadSafe);
+}
+
+// Photos read on several threads at once give the dates they give one by one,
+// XMP packets (which libexiv2 parses with state shared by all images) and
+// damaged files among them.
+TEST_F(ExifPluginTest, ReadsTheSameDatesOnSeveralThreadsAtOnce) {
+    QStringList paths;
+    for (int i = 0; i < 24; ++i) {
+        const QString path = dir.filePath(QStringLiteral("IMG_%1.JPG").arg(i));
+        WriteSampleJpeg(path, kTaken.addSecs(i), QString::number(i % 10));
+        if (i % 3 == 0)
+            WriteExifTags(path, {{"Xmp.dc.title", QStringLiteral("flight leg %1").arg(i)},
+                                 {"Xmp.xmp.Rating", "3"}});
+        paths << path;
+    }
+    paths << WriteFile(dir, "text.JPG", "not a photo at all") << dir.filePath("missing.JPG");
+    std::vector<double> expected;
+    for (const QString& path : paths)
+        expected.push_back(ExifReadDate(path));
+    ASSERT_EQ(ToMilliseconds(expected[5]), ToMilliseconds(ToDateTimeValue(kTaken)) + 5500);
+
+    constexpr int kThreads = 4;
+    std::vector<std::vector<double>> read(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&paths, &dates = read[static_cast<size_t>(t)]] {
+            for (int round = 0; round < 5; ++round)
+                for (const QString& path : paths)
+                    dates.push_back(ExifReadDate(path));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::vector<double>& dates : read)
+        for (size_t i = 0; i < dates.size(); ++i)
+            ASSERT_EQ(dates[i], expected[i % expected.size()])
+                << paths[qsizetype(i % expected.size())].toStdString();
 }
 
 TEST_F(ExifPluginTest, ReadsDateTimeOriginalWithItsSubSeconds) {
@@ -115,16 +156,18 @@ TEST_F(ExifPluginTest, ReadsTheDateWhereverTheMetadataLies) {
 class ExifLoading : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = {ExifLibrary, ExifDllVersionProc, ExifReadDateProc};
+        saved_ = {ExifLibrary, ExifDllVersionProc, ExifReadDateProc, ExifReadDateThreadSafe};
         ExifLibrary = nullptr;
         ExifDllVersionProc = nullptr;
         ExifReadDateProc = nullptr;
+        ExifReadDateThreadSafe = false;
     }
     void TearDown() override {
         delete ExifLibrary; // lets go of the handle; the library stays loaded
         ExifLibrary = saved_.library;
         ExifDllVersionProc = saved_.version;
         ExifReadDateProc = saved_.readDate;
+        ExifReadDateThreadSafe = saved_.threadSafe;
     }
     QStringList Load(const QString& pluginFile) {
         if (!pluginFile.isEmpty()) {
@@ -141,6 +184,7 @@ private:
         QLibrary* library;
         TExifDllVersion version;
         TExifReadDate readDate;
+        bool threadSafe;
     } saved_{};
 };
 
@@ -162,6 +206,16 @@ TEST_F(ExifLoading, AnotherVersionIsNotUsedAndNotReported) {
     EXPECT_NE(ExifLibrary, nullptr);
     EXPECT_EQ(ExifDllVersionProc(), 2);
     EXPECT_EQ(ExifReadDateProc, nullptr);
+}
+
+// A plugin that does not say it may run on several threads is called from one
+// thread at a time.
+TEST_F(ExifLoading, VersionOneWithoutTheThreadExportIsReadOneAtATime) {
+    EXPECT_TRUE(Load(QStringLiteral(FAKE_EXIF_VERSION_1)).isEmpty());
+    ASSERT_NE(ExifReadDateProc, nullptr);
+    EXPECT_EQ(ExifReadDateProc("x.JPG"), 42.0);
+    EXPECT_FALSE(ExifReadDateThreadSafe);
+    EXPECT_FALSE(CurrentPhotoTimeSource().threadSafe);
 }
 
 TEST_F(ExifLoading, AFileThatIsNoLibraryIsSilentlyNotUsed) {

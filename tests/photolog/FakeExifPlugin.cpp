@@ -1,5 +1,6 @@
 // Stand-ins for a foreign EXIF plugin: one that reports another version, one
-// without the version export.
+// without the version export, one of version 1 that does not say it may run on
+// several threads.
 #if defined(_WIN32)
 #define FAKE_EXPORT extern "C" __declspec(dllexport)
 #else

@@ -1,0 +1,58 @@
+#include "PhotoTimesAhead.h"
+
+#include <algorithm>
+
+PhotoTimesAhead::PhotoTimesAhead(const QStringList& paths, TimeOf timeOf, int helpers)
+    : paths_(paths), timeOf_(std::move(timeOf)), times_(static_cast<size_t>(paths.size())),
+      errors_(static_cast<size_t>(paths.size())),
+      ready_(new std::atomic<bool>[static_cast<size_t>(paths.size())]) {
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        ready_[i].store(false, std::memory_order_relaxed);
+    const qsizetype started = std::min<qsizetype>(std::max(helpers, 0), paths.size());
+    helpers_.reserve(static_cast<size_t>(started));
+    for (qsizetype i = 0; i < started; ++i)
+        helpers_.emplace_back([this] {
+            while (!stopping_.load(std::memory_order_relaxed) && ReadNext()) {
+            }
+        });
+}
+
+PhotoTimesAhead::~PhotoTimesAhead() {
+    // A stopped run leaves photos unread: each helper ends after the photo it is at.
+    stopping_.store(true, std::memory_order_relaxed);
+    for (std::thread& helper : helpers_)
+        helper.join();
+}
+
+// Claims the next unread photo and reads its time; false when none is left.
+bool PhotoTimesAhead::ReadNext() {
+    const qsizetype index = next_.fetch_add(1, std::memory_order_relaxed);
+    if (index >= paths_.size())
+        return false;
+    const auto slot = static_cast<size_t>(index);
+    try {
+        times_[slot] = timeOf_(paths_[index]);
+    } catch (...) {
+        errors_[slot] = std::current_exception();
+    }
+    ready_[index].store(true, std::memory_order_release);
+    ready_[index].notify_all();
+    return true;
+}
+
+double PhotoTimesAhead::At(qsizetype index) {
+    while (!ready_[index].load(std::memory_order_acquire)) {
+        if (!ReadNext())
+            ready_[index].wait(false, std::memory_order_acquire);
+    }
+    const auto slot = static_cast<size_t>(index);
+    if (errors_[slot])
+        std::rethrow_exception(errors_[slot]);
+    return times_[slot];
+}
+
+int PhotoTimesAhead::HelpersForThisMachine() {
+    constexpr int kMostHelpers = 3;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 0, kMostHelpers);
+}

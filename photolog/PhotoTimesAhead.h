@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QStringList>
+
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+// Photo times read ahead of the run on helper threads, while the run pairs the
+// photos it already has in their order. Most of a photo's cost is the system
+// calls that open and read it, which run side by side on several cores.
+class PhotoTimesAhead {
+public:
+    using TimeOf = std::function<double(const QString& path)>;
+
+    // timeOf must be safe to call from several threads at once when helpers is
+    // above 0; with 0 every time is read by the thread that asks for it.
+    PhotoTimesAhead(const QStringList& paths, TimeOf timeOf, int helpers);
+    ~PhotoTimesAhead();
+    PhotoTimesAhead(const PhotoTimesAhead&) = delete;
+    PhotoTimesAhead& operator=(const PhotoTimesAhead&) = delete;
+
+    // The time of paths[index]; waits for a helper that is reading it, and reads
+    // photos further on itself meanwhile. Throws what reading that photo threw.
+    double At(qsizetype index);
+
+    // Helpers worth starting on this machine: the cores beside the calling
+    // thread's, a few at most (beyond them the file system is the limit).
+    static int HelpersForThisMachine();
+
+private:
+    bool ReadNext();
+
+    const QStringList& paths_;
+    TimeOf timeOf_;
+    std::vector<double> times_;
+    std::vector<std::exception_ptr> errors_; // a helper's failure, thrown by At
+    std::unique_ptr<std::atomic<bool>[]> ready_;
+    std::atomic<qsizetype> next_{0};
+    std::atomic<bool> stopping_{false};
+    std::vector<std::thread> helpers_;
+};
