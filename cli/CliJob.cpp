@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -105,12 +106,36 @@ OutputRunResult RunOutput(const TriggerTable& table, const CliOptions& options,
     return run.Execute();
 }
 
-void LoadExifPlugin(const CliOptions& options) {
-    // File times are used when the plugin is not in use, so it is not loaded.
-    if (options.fileTime)
-        return;
-    LoadExifLibrary(QCoreApplication::applicationDirPath(), PrintError);
-}
+// The EXIF plugin (libexiv2 with it) loads while the log is read: each takes a
+// few milliseconds, paid again by every run of a batch.
+class ExifPluginLoading {
+public:
+    explicit ExifPluginLoading(const CliOptions& options) {
+        // File times are used when the plugin is not in use, so it is not loaded.
+        if (options.fileTime)
+            return;
+        loader_ = std::thread([this, folder = QCoreApplication::applicationDirPath()] {
+            LoadExifLibrary(folder, [this](const QString& message) { messages_ << message; });
+        });
+    }
+    ExifPluginLoading(const ExifPluginLoading&) = delete;
+    ExifPluginLoading& operator=(const ExifPluginLoading&) = delete;
+    ~ExifPluginLoading() { Finish(); }
+
+    // Waits for the plugin and prints what its loading reported, before any
+    // later message as when it loaded first.
+    void Finish() {
+        if (!loader_.joinable())
+            return;
+        loader_.join();
+        for (const QString& message : messages_)
+            PrintError(message);
+    }
+
+private:
+    std::thread loader_;
+    QStringList messages_;
+};
 
 } // namespace
 
@@ -122,8 +147,8 @@ CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stop
     if (!options.language.isEmpty())
         multiLang.SetForceLang(ToAnsi(options.language));
     multiLang.OpenFiles();
+    ExifPluginLoading exifPlugin(options);
     try {
-        LoadExifPlugin(options);
         if (!QFileInfo(options.photoPath).isFile())
             throw BadInput{multiLang.GetText(QStringLiteral("Photo not found:")) +
                            QStringLiteral(" ") + options.photoPath};
@@ -132,14 +157,17 @@ CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stop
         // Counters are read as loaded, before the layout moves the columns.
         const double startCounter = StartCounter(table, options, multiLang);
         const Layout layout = ApplyLayout(table, options, multiLang);
+        exifPlugin.Finish();
         const OutputRunResult result =
             RunOutput(table, options, layout, startCounter, multiLang, stopFlag);
         if (result.stopped)
             return kExitInterrupted;
         return kExitWritten;
     } catch (const BadInput& bad) {
+        exifPlugin.Finish();
         PrintError(bad.message);
     } catch (const std::exception& error) {
+        exifPlugin.Finish();
         PrintError(QString::fromUtf8(error.what()));
     }
     return kExitBadInput;

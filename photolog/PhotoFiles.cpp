@@ -8,53 +8,78 @@
 #include <QFileInfo>
 
 #include <algorithm>
+
+#if defined(_WIN32)
 #include <filesystem>
 #include <system_error>
+#else
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 bool IsPhotoName(const QString& name) {
     return name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) ||
            name.endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive);
 }
 
-namespace {
+#if defined(_WIN32)
 
 // Names as the file system holds them; QDir's listing built a file information
 // object per entry, most of the cost of listing a folder of thousands of photos.
-std::filesystem::path NativePath(const QString& path) {
-#if defined(_WIN32)
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
-QString NameOf(const std::filesystem::directory_entry& entry) {
-#if defined(_WIN32)
-    return QString::fromStdWString(entry.path().filename().native());
-#else
-    return QFile::decodeName(QByteArray::fromStdString(entry.path().filename().native()));
-#endif
-}
-
-} // namespace
-
 QStringList ListPhotos(const QString& folder) {
     QStringList paths;
     std::error_code error;
     std::filesystem::directory_iterator entry(
-        NativePath(folder.isEmpty() ? QStringLiteral(".") : folder), error);
+        std::filesystem::path(folder.isEmpty() ? L"." : folder.toStdWString()), error);
     for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
         // Sockets, broken links and the like are no photos; regular files and
         // links to them may be.
         std::error_code typeError;
         if (!entry->is_regular_file(typeError))
             continue;
-        const QString name = NameOf(*entry);
+        const QString name = QString::fromStdWString(entry->path().filename().native());
         if (IsPhotoName(name))
             paths << folder + name;
     }
     return paths;
 }
+
+#else
+
+namespace {
+
+// Sockets, broken links and the like are no photos; regular files and links to
+// them may be. The entry's type spares a look at the file where the file system
+// gives it.
+bool IsRegularFile(DIR* folder, const dirent& entry) {
+    if (entry.d_type == DT_REG)
+        return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
+        return false;
+    struct stat status {};
+    return fstatat(dirfd(folder), entry.d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
+}
+
+} // namespace
+
+// Read with the system's own listing: QDir built a file information object per
+// entry, and std::filesystem a split path, most of the cost of listing a folder
+// of thousands of photos.
+QStringList ListPhotos(const QString& folder) {
+    QStringList paths;
+    DIR* listing = opendir(folder.isEmpty() ? "." : QFile::encodeName(folder).constData());
+    if (listing == nullptr)
+        return paths;
+    while (const dirent* entry = readdir(listing)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (IsPhotoName(name) && IsRegularFile(listing, *entry))
+            paths << folder + name;
+    }
+    closedir(listing);
+    return paths;
+}
+
+#endif
 
 namespace {
 

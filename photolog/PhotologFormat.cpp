@@ -72,9 +72,19 @@ QString PhotologFilePath(const QString& photoPath, const QString& outputName) {
 }
 
 QByteArray PhotologFileBytes(const QStringList& lines) {
-    QString text;
+    // Encoded line by line into one buffer, without the whole text as a string
+    // first: a photo log of thousands of lines is written in one piece.
+    static constexpr char16_t kLineEnd[] = u"\r\n";
+    qsizetype characters = 0;
     for (const QString& line : lines)
-        text += line + QStringLiteral("\r\n");
+        characters += line.size() + 2;
     QStringEncoder encoder(QStringConverter::System);
-    return encoder(text);
+    QByteArray bytes(encoder.requiredSpace(characters), Qt::Uninitialized);
+    char* end = bytes.data();
+    for (const QString& line : lines) {
+        end = encoder.appendToBuffer(end, line);
+        end = encoder.appendToBuffer(end, kLineEnd);
+    }
+    bytes.truncate(end - bytes.constData());
+    return bytes;
 }
