@@ -1,6 +1,7 @@
 #include "PhotoTimesAhead.h"
 
 #include <algorithm>
+#include <system_error>
 
 PhotoTimesAhead::PhotoTimesAhead(const QStringList& paths, TimeOf timeOf, int helpers)
     : paths_(paths), timeOf_(std::move(timeOf)), times_(static_cast<size_t>(paths.size())),
@@ -10,11 +11,16 @@ PhotoTimesAhead::PhotoTimesAhead(const QStringList& paths, TimeOf timeOf, int he
         ready_[i].store(false, std::memory_order_relaxed);
     const qsizetype started = std::min<qsizetype>(std::max(helpers, 0), paths.size());
     helpers_.reserve(static_cast<size_t>(started));
-    for (qsizetype i = 0; i < started; ++i)
-        helpers_.emplace_back([this] {
-            while (!stopping_.load(std::memory_order_relaxed) && ReadNext()) {
-            }
-        });
+    for (qsizetype i = 0; i < started; ++i) {
+        try {
+            helpers_.emplace_back([this] {
+                while (!stopping_.load(std::memory_order_relaxed) && ReadNext()) {
+                }
+            });
+        } catch (const std::system_error&) {
+            break; // a system out of threads: fewer helpers, the same times
+        }
+    }
 }
 
 PhotoTimesAhead::~PhotoTimesAhead() {
