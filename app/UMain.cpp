@@ -2,7 +2,6 @@
 
 #include "ColumnWidths.h"
 #include "Multilang.h"
-#include "NumberFormat.h"
 #include "OutputOptions.h"
 #include "PhotoPaths.h"
 #include "Seams.h"
@@ -373,11 +372,9 @@ void TFMain::ShowLoadedTable(TriggerTableData data) {
 
 void TFMain::SetStartCounterRange() {
     // A load guarantees whole numbers in column 0 of every data row.
-    const double first = ParseInt32(table_->CellUtf8(0, 1)).value_or(0);
-    const double last = ParseInt32(table_->CellUtf8(0, table_->RowCount() - 1)).value_or(0);
-    // Counters that fall give a range from the smaller to the larger.
-    EFirstPosition->setRange(std::min(first, last), std::max(first, last));
-    EFirstPosition->setValue(first);
+    const EventCounterRange counters = CounterRangeOf(*table_);
+    EFirstPosition->setRange(counters.Lowest(), counters.Highest());
+    EFirstPosition->setValue(counters.first);
 }
 
 void TFMain::SpeedButton1Click() {

@@ -4,7 +4,6 @@
 #include "ConsoleRunView.h"
 #include "ExifDll.h"
 #include "Multilang.h"
-#include "NumberFormat.h"
 #include "OutputRun.h"
 #include "PhotoPairing.h"
 #include "TriggerLogReader.h"
@@ -17,7 +16,12 @@
 #include <cstdio>
 #include <exception>
 #include <thread>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -71,15 +75,14 @@ Layout ApplyLayout(TriggerTable& table, const CliOptions& options, TMultiLang& m
 // The start counter as the window's spin box holds it: the first event's
 // counter unless given, within the counters of the first and the last event.
 double StartCounter(const TriggerTable& table, const CliOptions& options, TMultiLang& multiLang) {
-    const double first = ParseInt32(table.CellUtf8(0, 1)).value_or(0);
-    const double last = ParseInt32(table.CellUtf8(0, table.RowCount() - 1)).value_or(0);
-    const double start = options.startCounter.value_or(first);
-    if (start < std::min(first, last) || start > std::max(first, last))
+    const EventCounterRange counters = CounterRangeOf(table);
+    const double start = options.startCounter.value_or(counters.first);
+    if (start < counters.Lowest() || start > counters.Highest())
         throw BadInput{multiLang.GetText(QStringLiteral("Start counter outside the log:")) +
                        QStringLiteral(" %1 (%2..%3)")
                            .arg(start)
-                           .arg(std::min(first, last))
-                           .arg(std::max(first, last))};
+                           .arg(counters.Lowest())
+                           .arg(counters.Highest())};
     return start;
 }
 
@@ -88,6 +91,15 @@ void LoadLog(TriggerTable& table, const QString& path, TMultiLang& multiLang) {
     if (!parse.table)
         throw BadInput{multiLang.GetText(QStringLiteral("Unexpected fileformat!"))};
     table.ReplaceData(std::move(*parse.table));
+}
+
+// The progress bar is drawn only for a person watching.
+bool StderrIsTerminal() {
+#if defined(_WIN32)
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) == 1;
+#endif
 }
 
 OutputRunResult RunOutput(const TriggerTable& table, const CliOptions& options,
@@ -100,7 +112,7 @@ OutputRunResult RunOutput(const TriggerTable& table, const CliOptions& options,
     settings.dataFormat = options.dataFormat;
     settings.dataSeperator = layout.dataSeperator;
     settings.switches = layout.switches;
-    ConsoleRunView view(stopFlag, !options.quiet, isatty(STDERR_FILENO) == 1);
+    ConsoleRunView view(stopFlag, !options.quiet, StderrIsTerminal());
     OutputRun run(table, std::move(settings), view,
                   [&multiLang](const QString& text) { return multiLang.GetText(text); });
     return run.Execute();

@@ -80,10 +80,12 @@ std::variant<CliOptions, CliUsageError> ReadOptions(const QCommandLineParser& pa
     if (options.outputName.isEmpty())
         return CliUsageError{QStringLiteral("--output needs a file name")};
     if (!start.isEmpty()) {
+        // Counters are whole numbers, as the window's spin box holds them.
         bool ok = false;
-        options.startCounter = start.toDouble(&ok);
+        options.startCounter = start.toInt(&ok);
         if (!ok)
-            return CliUsageError{QStringLiteral("--start needs a number, not \"%1\"").arg(start)};
+            return CliUsageError{
+                QStringLiteral("--start needs a whole number, not \"%1\"").arg(start)};
     }
 
     // Naming columns or a separator is what the window calls a user-defined

@@ -128,6 +128,9 @@ void OutputRun::PairPhotos(const QStringList& photos, std::int64_t differenceMs,
     PhotoTimesAhead photoTimes(photos, photoTimes_.timeOf,
                                photoTimes_.threadSafe ? PhotoTimesAhead::HelpersForThisMachine()
                                                       : 0);
+    // Looked up at the first skipped photo, not for each: a lookup may search the
+    // list of untranslated texts.
+    QString fileSkipped;
     for (qsizetype i = 0; i < photos.size(); ++i) {
         view_.StepProgress();
         const QString& path = photos[i];
@@ -138,7 +141,9 @@ void OutputRun::PairPhotos(const QStringList& photos, std::int64_t differenceMs,
             name + QStringLiteral(": ? ") + TimeDisplay(MillisecondsToValue(correctedMs));
         const QString tail = pairing.Pair(correctedMs);
         if (tail.isEmpty()) {
-            memoLine += QLatin1Char(' ') + Text("File skipped:");
+            if (fileSkipped.isEmpty())
+                fileSkipped = QLatin1Char(' ') + Text("File skipped:");
+            memoLine += fileSkipped;
             if (HasNoExifDate(photoTime)) {
                 memoLine += QStringLiteral(" No EXIF date.");
                 noExifDate_ = true;

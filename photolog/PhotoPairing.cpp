@@ -46,11 +46,12 @@ PhotoPairing::PhotoPairing(const TriggerTable& table, EventTimes& times, std::ve
     : table_(table), times_(times), switches_(std::move(switches)), dataSeperator_(dataSeperator) {}
 
 int PhotoPairing::FirstEventFrom(std::int64_t lowerMs) {
-    for (int row = eventPointer_ + 1; row <= times_.EventCount(); ++row) {
-        if (times_.At(row) >= lowerMs)
-            return row;
-    }
-    return 0;
+    const bool resumes = lastSearch_.pointer == eventPointer_ && lowerMs >= lastSearch_.lowerMs;
+    int row = resumes ? lastSearch_.stoppedAt : eventPointer_ + 1;
+    while (row <= times_.EventCount() && times_.At(row) < lowerMs)
+        ++row;
+    lastSearch_ = {eventPointer_, lowerMs, row};
+    return row <= times_.EventCount() ? row : 0;
 }
 
 QString PhotoPairing::Pair(std::int64_t correctedTimeMs) {

@@ -59,10 +59,21 @@ private:
     // The first event after the pointer not before lower; 0 when there is none.
     int FirstEventFrom(std::int64_t lowerMs);
 
+    // Where the last search stopped. While the pointer stands and the lower
+    // bound does not fall, the events it passed over lie before the new bound
+    // too, so photos that pair with nothing (a wrong clock, photos past the log's
+    // end) do not scan the rest of the log once each.
+    struct LastSearch {
+        int pointer = -1;
+        std::int64_t lowerMs = 0;
+        int stoppedAt = 0; // the row found, or one past the last event
+    };
+
     const TriggerTable& table_;
     EventTimes& times_;
     std::vector<bool> switches_;
     int dataSeperator_;
     int eventPointer_ = 0;
     int pairedCount_ = 0;
+    LastSearch lastSearch_;
 };

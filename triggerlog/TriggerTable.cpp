@@ -1,6 +1,7 @@
 #include "TriggerTable.h"
 
 #include "HugePages.h"
+#include "NumberFormat.h"
 
 #include <algorithm>
 #include <limits>
@@ -172,4 +173,11 @@ QVariant TriggerTable::headerData(int section, Qt::Orientation orientation, int 
     if (orientation == Qt::Horizontal)
         return Cell(section, 0);
     return section + 1;
+}
+
+EventCounterRange CounterRangeOf(const TriggerTable& table) {
+    const auto counterOf = [&table](int row) {
+        return static_cast<double>(ParseInt32(table.CellUtf8(0, row)).value_or(0));
+    };
+    return {counterOf(1), counterOf(table.RowCount() - 1)};
 }

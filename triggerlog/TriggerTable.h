@@ -98,3 +98,13 @@ private:
 
     TriggerTableData data_;
 };
+
+// The counters (column 0) of the first and the last event; 0 for one that is not
+// a whole number. Counters may fall, so either may be the larger.
+struct EventCounterRange {
+    double first = 0;
+    double last = 0;
+    double Lowest() const { return first < last ? first : last; }
+    double Highest() const { return first < last ? last : first; }
+};
+EventCounterRange CounterRangeOf(const TriggerTable& table);

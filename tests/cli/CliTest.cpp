@@ -79,6 +79,7 @@ TEST_F(CliTest, UsageErrorsExitTwoAndWriteNothing) {
         Args({QStringLiteral("stray")}),
         Args({QStringLiteral("--format"), QStringLiteral("excel")}),
         Args({QStringLiteral("--separator"), QStringLiteral("pipe")}),
+        Args({QStringLiteral("--start"), QStringLiteral("3.7")}),
         Args({QStringLiteral("--start"), QStringLiteral("first")}),
         Args({QStringLiteral("--format"), QStringLiteral("user")}),
         Args({QStringLiteral("--format"), QStringLiteral("pix4d"), QStringLiteral("--columns"),

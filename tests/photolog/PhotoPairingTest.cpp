@@ -90,6 +90,13 @@ INSTANTIATE_TEST_SUITE_P(
         PairingCase{"APairedEventIsNeverTakenAgain", {0, 5}, {0, 0, 500}, {1, 0, 0}},
         PairingCase{"PhotoBeforeAllEventsIsSkipped", {10, 15}, {0, 10000, 15000}, {0, 1, 2}},
         PairingCase{"PhotosAfterTheLastEventAreSkipped", {0}, {0, 5000, 10000}, {1, 0, 0}},
+        // Photos out of time order after a skipped one: the search starts over.
+        PairingCase{
+            "AnEarlierPhotoAfterASkippedOnePairs", {0, 10, 20}, {0, 14000, 10000}, {1, 0, 2}},
+        PairingCase{"AfterASkippedPhotoTheSearchGoesOnWhereItStopped",
+                    {0, 10, 11, 20},
+                    {0, 6500, 12500},
+                    {1, 0, 3}},
         PairingCase{"NoEvents", {}, {0}, {0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
