@@ -37,8 +37,8 @@ TEST(NumberFormat, GeneralFormatOfParsedNumbers) {
 }
 
 TEST(NumberFormat, RejectsWhatIsNotADecimalNumber) {
-    for (const char* text : {"", " ", "10,25", "abc", "1.2.3", "inf", "nan", "0x1A", "1e", "--1",
-                             "12a", "1 2"})
+    for (const char* text :
+         {"", " ", "10,25", "abc", "1.2.3", "inf", "nan", "0x1A", "1e", "--1", "12a", "1 2"})
         EXPECT_FALSE(ParseDouble(text).has_value()) << text;
 }
 
@@ -57,24 +57,24 @@ TEST(NumberFormat, ParsesWholeNumbersOf32Bits) {
 // converting them, and leave every other form to the conversion.
 TEST(NumberFormat, TextShortcutAgreesWithConversion) {
     for (const char* text :
-         {"0", "-0", "7", "007", "10.0001", "271.0", "100.5", "0.00001", "0.000001", "0.5",
-          "-0.25", "123456789012345", "1234567890123456", "0.123456789012345",
-          "0.1234567890123456", "1.5", "12.", ".5", "-.5", "-12.50", "0.0", "10", "-10",
-          "10.0001000", "000.000120", "100000000000000.5", "99999999999999.9"}) {
+         {"0",     "-0",      "7",          "007",        "10.0001",         "271.0",
+          "100.5", "0.00001", "0.5",        "-0.25",      "123456789012345", "0.123456789012345",
+          "1.5",   "12.",     ".5",         "-.5",        "-12.50",          "0.0",
+          "10",    "-10",     "10.0001000", "000.000120", "99999999999999.9"}) {
         const auto value = ParseDouble(text);
         ASSERT_TRUE(value.has_value()) << text;
         std::string tidied;
-        if (GeneralFormatOfPlainDecimal(text, tidied)) {
-            EXPECT_EQ(tidied, FormatGeneral(*value)) << text;
-        }
+        ASSERT_TRUE(GeneralFormatOfPlainDecimal(text, tidied)) << text;
+        EXPECT_EQ(tidied, FormatGeneral(*value)) << text;
     }
+    // Scientific results and more than 15 significant digits need the conversion.
     std::string out;
-    for (const char* text : {"1e3", "+1", "0.000001", "1234567890123456", "", ".", "-", "1,5"})
+    for (const char* text : {"1e3", "+1", "0.000001", "1234567890123456", "0.1234567890123456",
+                             "100000000000000.5", "", ".", "-", "1,5"})
         EXPECT_FALSE(GeneralFormatOfPlainDecimal(text, out)) << text;
     for (const char* text : {"0", "-0", "7", "007", "-42", "+5", "2147483647", "2147483648",
                              "-2147483648", "9999999999", "12"}) {
         const auto value = ParseInt32(text);
-        EXPECT_EQ(IsPlainInt32(text), value.has_value() && std::to_string(*value) == text)
-            << text;
+        EXPECT_EQ(IsPlainInt32(text), value.has_value() && std::to_string(*value) == text) << text;
     }
 }
