@@ -153,6 +153,11 @@ TEST(Options, HeaderCheckNeedsTheFiveMeasuredNamesOnly) {
     EXPECT_TRUE(HasRequiredColumns(Arrangement({"compass[deg]", "LATITUDE", "Longitude",
                                                 "BaroAltitude[m]", "GPSAltitude[m](raw)"})
                                        .table));
+    // The loop below covers only the names the list holds; a dropped one shows here.
+    QStringList required = RequiredColumnNames();
+    required.sort();
+    EXPECT_EQ(required, (QStringList{"BaroAltitude[m]", "Compass[deg]", "GPSAltitude[m](raw)",
+                                     "Latitude", "Longitude"}));
     for (const QString& missing : RequiredColumnNames()) {
         QStringList header = kFileOrder;
         header.removeOne(missing);
