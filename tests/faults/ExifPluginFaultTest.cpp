@@ -3,16 +3,14 @@
 // photo log as good as with the plugin.
 
 #include "ExifDll.h"
+#include "ExifPluginStateGuard.h"
 #include "RunFixture.h"
 
 #include "TestSupport.h"
 
 #include <QFile>
-#include <QLibrary>
 
 #include <gtest/gtest.h>
-
-#include <tuple>
 
 namespace {
 
@@ -25,23 +23,8 @@ struct PluginFault {
 class ExifPluginFault : public ::testing::TestWithParam<PluginFault> {
 protected:
     // The plugin is loaded once per process; each case starts without one.
-    void SetUp() override {
-        saved_ = Plugin();
-        Plugin() = PluginState{};
-    }
-    void TearDown() override {
-        delete ExifLibrary; // lets go of the handle; the library stays loaded
-        Plugin() = saved_;
-    }
-
+    ExifPluginStateGuard plugin;
     QTemporaryDir pluginFolder;
-
-private:
-    using PluginState = std::tuple<QLibrary*, TExifDllVersion, TExifReadDate>;
-    static std::tuple<QLibrary*&, TExifDllVersion&, TExifReadDate&> Plugin() {
-        return std::tie(ExifLibrary, ExifDllVersionProc, ExifReadDateProc);
-    }
-    PluginState saved_{};
 };
 
 TEST_P(ExifPluginFault, FallsBackToFileTimesAndWritesThePhotolog) {

@@ -2,13 +2,13 @@
 #include "ExifDll.h"
 #include "OutputRun.h"
 
+#include "ExifPluginStateGuard.h"
 #include "SampleFlight.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLibrary>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -155,20 +155,6 @@ TEST_F(ExifPluginTest, ReadsTheDateWhereverTheMetadataLies) {
 // plugin stays in use for the other tests.
 class ExifLoading : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = {ExifLibrary, ExifDllVersionProc, ExifReadDateProc, ExifReadDateThreadSafe};
-        ExifLibrary = nullptr;
-        ExifDllVersionProc = nullptr;
-        ExifReadDateProc = nullptr;
-        ExifReadDateThreadSafe = false;
-    }
-    void TearDown() override {
-        delete ExifLibrary; // lets go of the handle; the library stays loaded
-        ExifLibrary = saved_.library;
-        ExifDllVersionProc = saved_.version;
-        ExifReadDateProc = saved_.readDate;
-        ExifReadDateThreadSafe = saved_.threadSafe;
-    }
     QStringList Load(const QString& pluginFile) {
         if (!pluginFile.isEmpty()) {
             EXPECT_TRUE(QFile::copy(pluginFile, dir.filePath(ExifLibraryFileName())));
@@ -177,15 +163,8 @@ protected:
         LoadExifLibrary(dir.path(), [&](const QString& message) { messages << message; });
         return messages;
     }
+    ExifPluginStateGuard plugin;
     QTemporaryDir dir;
-
-private:
-    struct {
-        QLibrary* library;
-        TExifDllVersion version;
-        TExifReadDate readDate;
-        bool threadSafe;
-    } saved_{};
 };
 
 TEST_F(ExifLoading, NoPluginFileSaysSo) {

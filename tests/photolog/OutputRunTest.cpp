@@ -1,5 +1,6 @@
 #include "OutputRun.h"
 #include "ExifDll.h"
+#include "ExifPluginStateGuard.h"
 #include "PhotoFiles.h"
 #include "RunFixture.h"
 
@@ -47,6 +48,16 @@ std::string Bytes(const QStringList& lines) {
     for (const QString& line : lines)
         bytes += line.toStdString() + "\r\n";
     return bytes;
+}
+
+// The message of the error the run ends in; empty when it ends without one.
+std::string ErrorOf(OutputRun&& run) {
+    try {
+        run.Execute();
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return {};
 }
 
 // A clean flight of the given number of events, one photo each.
@@ -151,12 +162,12 @@ TEST(OutputRun, WithoutThePluginFileTimesAreUsed) {
     plan.events = 5;
     plan.cameraClockOffsetMs = 3'600'000;
     FlightFixture f(plan);
-    const TExifReadDate saved = ExifReadDateProc;
-    ExifReadDateProc = nullptr;
     RecordingView view;
-    const OutputRunResult result =
-        OutputRun(f.table, f.SettingsFrom(0), view, Identity, CurrentPhotoTimeSource()).Execute();
-    ExifReadDateProc = saved;
+    const OutputRunResult result = [&] {
+        ExifPluginStateGuard withoutPlugin;
+        return OutputRun(f.table, f.SettingsFrom(0), view, Identity, CurrentPhotoTimeSource())
+            .Execute();
+    }();
     EXPECT_EQ(view.memo[1], "Using file time (no EXIF.DLL found!)");
     EXPECT_EQ(view.memo[2], "Time Difference: 01:00:00");
     EXPECT_EQ(result.pairedCount, 5);
@@ -233,8 +244,9 @@ TEST(OutputRun, AnUnreadableEventTimeEndsTheRunWhenPairingReachesItKeepingTheMem
     FlightFixture f(FlightOf(6));
     f.table.SetCell(1, 4, "");
     RecordingView view;
-    OutputRun run(f.table, f.SettingsFrom(0), view, Identity, ExifPluginSource());
-    EXPECT_THROW(run.Execute(), std::runtime_error);
+    const std::string error =
+        ErrorOf(OutputRun(f.table, f.SettingsFrom(0), view, Identity, ExifPluginSource()));
+    EXPECT_NE(error.find("row 4"), std::string::npos) << error;
     EXPECT_EQ(view.memo.back(), "IMG_0003.JPG: ? 10:22:43 ok.");
     EXPECT_EQ(view.waitDepth, 0);
     EXPECT_TRUE(view.progressHidden);
@@ -243,15 +255,17 @@ TEST(OutputRun, AnUnreadableEventTimeEndsTheRunWhenPairingReachesItKeepingTheMem
 
 TEST(OutputRun, NoStartRowOrNoTimeColumnIsAClearError) {
     FlightFixture f(FlightOf(2));
-    RecordingView view;
     OutputRunSettings settings = f.SettingsFrom(0);
     settings.startRow = 3;
-    EXPECT_THROW(OutputRun(f.table, settings, view, Identity, ExifPluginSource()).Execute(),
-                 std::runtime_error);
+    RecordingView view;
+    const std::string noRow =
+        ErrorOf(OutputRun(f.table, settings, view, Identity, ExifPluginSource()));
+    EXPECT_NE(noRow.find("no trigger event in row 3"), std::string::npos) << noRow;
     f.table.SetCell(1, 0, "Clock");
-    EXPECT_THROW(
-        OutputRun(f.table, f.SettingsFrom(0), view, Identity, ExifPluginSource()).Execute(),
-        std::runtime_error);
+    RecordingView freshView;
+    const std::string noTime =
+        ErrorOf(OutputRun(f.table, f.SettingsFrom(0), freshView, Identity, ExifPluginSource()));
+    EXPECT_NE(noTime.find("no \"Time\" column"), std::string::npos) << noTime;
 }
 
 #ifdef Q_OS_UNIX

@@ -2,6 +2,7 @@
 #include "DateTimeValue.h"
 #include "ExifDll.h"
 
+#include "ExifPluginStateGuard.h"
 #include "SampleFlight.h"
 #include "TestSupport.h"
 
@@ -12,16 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Photo times from file times, whatever another test loaded.
-class WithoutExifPlugin {
-public:
-    WithoutExifPlugin() : saved_(ExifReadDateProc) { ExifReadDateProc = nullptr; }
-    ~WithoutExifPlugin() { ExifReadDateProc = saved_; }
-
-private:
-    TExifReadDate saved_;
-};
 
 TEST(PhotoFiles, APhotoNameEndsInJpgOrJpegInAnyCase) {
     for (const char* name :
@@ -89,7 +80,7 @@ TEST(PhotoFiles, SortsByFullPathIgnoringCaseWithoutNumericOrder) {
 }
 
 TEST(PhotoFiles, FileTimeIsTheLocalModificationTime) {
-    WithoutExifPlugin fileTimes;
+    ExifPluginStateGuard fileTimes; // file times, whatever another test loaded
     QTemporaryDir dir;
     const QString path = WriteFile(dir, QStringLiteral("a.JPG"), "x");
     const QDateTime when(QDate(2016, 5, 12), QTime(10, 22, 33));
@@ -98,7 +89,7 @@ TEST(PhotoFiles, FileTimeIsTheLocalModificationTime) {
 }
 
 TEST(PhotoFiles, FileTimeOfAFolderOrAMissingFileIsZero) {
-    WithoutExifPlugin fileTimes;
+    ExifPluginStateGuard fileTimes; // file times, whatever another test loaded
     QTemporaryDir dir;
     EXPECT_EQ(PhotoTime(dir.path()), 0.0);
     EXPECT_EQ(PhotoTime(dir.path() + QStringLiteral("/gone.JPG")), 0.0);
