@@ -41,6 +41,15 @@ void WindowDriver::ChoosePhoto(const QString& path) {
     QTest::mouseClick(window_->RzButton2, Qt::LeftButton);
 }
 
+void WindowDriver::CreatePhotolog() {
+    window_->JvPageControl1->SetActivePage(window_->TabCreateOutput);
+    QTest::mouseClick(window_->BCreateOutputFile, Qt::LeftButton);
+}
+
+QStringList WindowDriver::MemoLines() const {
+    return window_->MInfo->toPlainText().split(QLatin1Char('\n'));
+}
+
 QStringList WindowDriver::VisibleTabs() const {
     QStringList tabs;
     for (TTabSheet* page : {window_->TabReadFile, window_->TabSelectPhoto,

@@ -26,6 +26,10 @@ public:
     void ReadLog(const QString& path);
     // Answers the photo dialog with the path and clicks "Select Photo file...".
     void ChoosePhoto(const QString& path);
+    // Clicks "Create Output File" on its page; returns when the run has ended.
+    void CreatePhotolog();
+    // The lines the memo shows.
+    QStringList MemoLines() const;
 
     const std::vector<MessageBoxRequest>& Messages() const { return messages_; }
     void ClearMessages() { messages_.clear(); }

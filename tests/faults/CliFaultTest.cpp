@@ -45,7 +45,7 @@ TEST(CliFault, ReadOnlyPhotoFolderFailsWithAMessageAndKeepsTheEarlierLog) {
     const QStringList arguments{QStringLiteral("--quiet"), QStringLiteral("--log"), flight.logPath,
                                 QStringLiteral("--photo"), flight.photoPaths[0]};
     ASSERT_EQ(RunCli(arguments, nullptr).exitCode, 0);
-    const QString photolog = flight.photoFolder + QStringLiteral("photolog.txt");
+    const QString photolog = PhotologPathOf(flight.photoFolder);
     const std::string earlier = ReadFile(photolog);
     ASSERT_FALSE(earlier.empty());
 

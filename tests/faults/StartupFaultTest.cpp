@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -27,10 +26,8 @@ std::vector<MessageBoxRequest> RunSession(WindowDriver& driver, const QString& f
     const SampleFlight flight = WriteSampleFlight(folder, SampleFlightPlan{});
     driver.ReadLog(flight.logPath);
     driver.ChoosePhoto(flight.photoPaths[0]);
-    TFMain& window = driver.Window();
-    window.JvPageControl1->SetActivePage(window.TabCreateOutput);
-    QTest::mouseClick(window.BCreateOutputFile, Qt::LeftButton);
-    EXPECT_TRUE(QFile::exists(flight.photoFolder + QStringLiteral("photolog.txt")));
+    driver.CreatePhotolog();
+    EXPECT_TRUE(QFile::exists(PhotologPathOf(flight.photoFolder)));
     return driver.Messages();
 }
 

@@ -34,19 +34,14 @@ protected:
         ASSERT_TRUE(driver.Messages().empty()) << "the EXIF plugin did not load";
         driver.ReadLog(flight.logPath);
         driver.ChoosePhoto(flight.photoPaths[0]);
-        CreatePhotolog();
+        driver.CreatePhotolog();
         earlierPhotolog = ReadFile(PhotologPath());
         ASSERT_FALSE(earlierPhotolog.empty());
         ASSERT_TRUE(driver.Messages().empty());
     }
 
     TFMain& window() { return driver.Window(); }
-    void CreatePhotolog() {
-        window().JvPageControl1->SetActivePage(window().TabCreateOutput);
-        QTest::mouseClick(window().BCreateOutputFile, Qt::LeftButton);
-    }
-    QStringList Memo() { return window().MInfo->toPlainText().split(QLatin1Char('\n')); }
-    QString PhotologPath() const { return flight.photoFolder + QStringLiteral("photolog.txt"); }
+    QString PhotologPath() const { return PhotologPathOf(flight.photoFolder); }
     QString OnlyMessage() {
         EXPECT_EQ(driver.Messages().size(), 1u);
         return driver.Messages().empty() ? QString() : driver.Messages().front().text;
@@ -55,9 +50,9 @@ protected:
     void ExpectAGoodRunAfterwards() {
         driver.ClearMessages();
         QFile::remove(PhotologPath());
-        CreatePhotolog();
+        driver.CreatePhotolog();
         EXPECT_TRUE(driver.Messages().empty());
-        EXPECT_EQ(Memo().count(QStringLiteral("Finished !")), 1);
+        EXPECT_EQ(driver.MemoLines().count(QStringLiteral("Finished !")), 1);
         EXPECT_TRUE(QFile::exists(PhotologPath()));
     }
 
@@ -73,7 +68,7 @@ TEST_F(WindowFault, ReadOnlyPhotoFolderIsReportedAndKeepsTheEarlierLog) {
         if (!readOnly.BlocksWrites())
             GTEST_SKIP() << "this user writes into read-only folders (root)";
         const QStringList before = NamesIn(flight.photoFolder);
-        CreatePhotolog();
+        driver.CreatePhotolog();
         EXPECT_TRUE(OnlyMessage().startsWith("Cannot write the photo log " + PhotologPath()));
         EXPECT_EQ(ReadFile(PhotologPath()), earlierPhotolog);
         EXPECT_EQ(NamesIn(flight.photoFolder), before);
@@ -90,7 +85,7 @@ TEST_F(WindowFault, PhotologNameTakenByAFolderIsReportedAndTheFolderKept) {
     keep.close();
 
     window().EOutputName->setText(QStringLiteral("taken.txt"));
-    CreatePhotolog();
+    driver.CreatePhotolog();
     EXPECT_TRUE(OnlyMessage().startsWith("Cannot write the photo log " + taken));
     EXPECT_TRUE(QFileInfo(taken).isDir());
     EXPECT_EQ(ReadFile(taken + QStringLiteral("/keep.txt")), "kept");
@@ -112,10 +107,10 @@ TEST_F(WindowFault, PhotoDeletedDuringTheRunIsSkippedAndTheRestWritten) {
             if (memoWidget->toPlainText().contains(QStringLiteral("files found.")))
                 QFile::remove(gone);
         });
-    CreatePhotolog();
+    driver.CreatePhotolog();
     QObject::disconnect(connection);
     EXPECT_TRUE(driver.Messages().empty());
-    const QStringList memo = Memo();
+    const QStringList memo = driver.MemoLines();
     const QStringList goneLines = memo.filter(QFileInfo(gone).fileName() + ": ? ");
     ASSERT_EQ(goneLines.size(), 1);
     EXPECT_TRUE(goneLines[0].endsWith("File skipped: No EXIF date.")) << goneLines[0].toStdString();

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -34,12 +33,7 @@ protected:
         ASSERT_EQ(window().EPhotoFilename->text(), flight.photoPaths[0]);
     }
     TFMain& window() { return driver.Window(); }
-    void ClickCreate() {
-        window().JvPageControl1->SetActivePage(window().TabCreateOutput);
-        QTest::mouseClick(window().BCreateOutputFile, Qt::LeftButton);
-    }
-    QStringList Memo() { return window().MInfo->toPlainText().split(QLatin1Char('\n')); }
-    QString PhotologPath() const { return flight.photoFolder + QStringLiteral("photolog.txt"); }
+    QString PhotologPath() const { return PhotologPathOf(flight.photoFolder); }
 
     QTemporaryDir dir;
     SampleFlight flight;
@@ -47,9 +41,9 @@ protected:
 };
 
 TEST_F(OutputWindowTest, CreatesThePhotologAndReportsInTheMemo) {
-    ClickCreate();
+    driver.CreatePhotolog();
     EXPECT_TRUE(driver.Messages().empty());
-    const QStringList memo = Memo();
+    const QStringList memo = driver.MemoLines();
     EXPECT_EQ(memo.first(), "Using Path: " + flight.photoFolder);
     EXPECT_EQ(memo[1], "Using EXIF time");
     EXPECT_EQ(memo[2], "Time Difference: 00:00:07");
@@ -75,8 +69,8 @@ TEST_F(OutputWindowTest, CreatesThePhotologAndReportsInTheMemo) {
 // The window shows memo lines and progress steps in batches; at the end the
 // memo holds every photo's line in order and the bar every step.
 TEST_F(OutputWindowTest, MemoAndBarHoldEveryPhotoAtTheEnd) {
-    ClickCreate();
-    const QStringList photoLines = Memo().filter(": ? ");
+    driver.CreatePhotolog();
+    const QStringList photoLines = driver.MemoLines().filter(": ? ");
     ASSERT_EQ(photoLines.size(), flight.photoPaths.size());
     for (qsizetype i = 0; i < photoLines.size(); ++i)
         EXPECT_TRUE(photoLines[i].startsWith(QFileInfo(flight.photoPaths[i]).fileName() + ": ? "))
@@ -109,10 +103,16 @@ TEST(ProgressBarSteps, ManyAtOnceEqualSingleSteps) {
 }
 
 TEST_F(OutputWindowTest, ASecondClickDuringARunIsIgnored) {
-    QTimer::singleShot(0, &window(), [this] { window().BCreateOutputFile->click(); });
-    ClickCreate();
-    EXPECT_EQ(Memo().count("Finished !"), 1);
-    EXPECT_EQ(Memo().count("Using EXIF time"), 1);
+    bool fired = false;
+    QTimer::singleShot(0, &window(), [this, &fired] {
+        fired = true;
+        EXPECT_TRUE(window().ProgressBar->isVisible()) << "the click came after the run";
+        window().BCreateOutputFile->click();
+    });
+    driver.CreatePhotolog();
+    EXPECT_TRUE(fired);
+    EXPECT_EQ(driver.MemoLines().count("Finished !"), 1);
+    EXPECT_EQ(driver.MemoLines().count("Using EXIF time"), 1);
 }
 
 TEST_F(OutputWindowTest, EscStopsTheRunWithoutWritingAFile) {
@@ -120,19 +120,19 @@ TEST_F(OutputWindowTest, EscStopsTheRunWithoutWritingAFile) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(window().MInfo, &press);
     });
-    ClickCreate();
-    EXPECT_EQ(Memo().last(), "STOPPED: User canceled operation");
-    EXPECT_EQ(Memo().filter(": ? ").size(), 1); // seen after photo 0
+    driver.CreatePhotolog();
+    EXPECT_EQ(driver.MemoLines().last(), "STOPPED: User canceled operation");
+    EXPECT_EQ(driver.MemoLines().filter(": ? ").size(), 1); // seen after photo 0
     EXPECT_FALSE(QFile::exists(PhotologPath()));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(OutputWindowTest, AnErrorIsShownAndTheMemoKept) {
-    ClickCreate();
+    driver.CreatePhotolog();
     const QString before = window().MInfo->toPlainText();
     QFile::remove(PhotologPath());
     window().Table()->SetCell(1, 1, QStringLiteral("later"));
-    ClickCreate();
+    driver.CreatePhotolog();
     ASSERT_EQ(driver.Messages().size(), 1u);
     EXPECT_TRUE(driver.Messages()[0].text.contains("\"later\""))
         << driver.Messages()[0].text.toStdString();

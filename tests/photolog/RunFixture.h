@@ -2,6 +2,7 @@
 
 #include "OutputRun.h"
 #include "SampleFlight.h"
+#include "TestSupport.h"
 #include "TriggerTable.h"
 
 #include <QStringList>
@@ -59,5 +60,5 @@ public:
     // Settings for a run from the photo of the given event, layout Agisoft,
     // tab separator, the columns Time, Longitude and Latitude switched on.
     OutputRunSettings SettingsFrom(int photoIndex) const;
-    QString PhotologPath() const { return flight.photoFolder + QStringLiteral("photolog.txt"); }
+    QString PhotologPath() const { return PhotologPathOf(flight.photoFolder); }
 };

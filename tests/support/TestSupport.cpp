@@ -22,6 +22,10 @@ std::string ReadFile(const QString& path) {
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
+QString PhotologPathOf(const QString& photoFolder) {
+    return photoFolder + QStringLiteral("photolog.txt");
+}
+
 QString TestDataPath(const QString& name) {
 #ifdef QUINDLE_TEST_DATA
     return QStringLiteral(QUINDLE_TEST_DATA "/") + name;

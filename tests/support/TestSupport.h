@@ -11,5 +11,9 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const std::stri
 // The whole content of a file; empty when it cannot be read.
 std::string ReadFile(const QString& path);
 
+// The photo log a run writes by default into a photo folder (which ends in a
+// path separator).
+QString PhotologPathOf(const QString& photoFolder);
+
 // A file of the project's tests/data folder.
 QString TestDataPath(const QString& name);
