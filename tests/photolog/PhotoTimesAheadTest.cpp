@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -104,20 +103,68 @@ TEST(PhotoTimesAhead, ReadsPhotosSideBySide) {
     EXPECT_EQ(mostUnderWay, 2);
 }
 
-// A stopped run leaves the rest unread: the helpers end at the photo they are at.
+// Holds the helpers' reads so that what they read does not depend on how soon the
+// scope ends. A helper ends with photos left only once it has seen the stop.
+struct LeavingGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool leaving = false;     // set right before the scope ends
+    bool helperEnded = false; // a helper has seen the stop
+    int heldBeforeLeaving = 0;
+    int readsAfterLeaving = 0;
+    int readsAfterAHelperEnded = 0;
+};
+
+// Tells the gate when the helper thread it belongs to ends.
+struct HelperEnd {
+    LeavingGate* gate = nullptr;
+    ~HelperEnd() {
+        if (gate == nullptr)
+            return;
+        const std::lock_guard<std::mutex> lock(gate->mutex);
+        gate->helperEnded = true;
+        gate->changed.notify_all();
+    }
+};
+
+// A stopped run leaves the rest unread: each helper ends after the photo it is at.
 TEST(PhotoTimesAhead, EndsWithoutReadingTheRestWhenLeftEarly) {
     constexpr int kPhotos = 1000;
+    constexpr int kHelpers = 3;
     const QStringList paths = Paths(kPhotos);
-    CountingReads counting(kPhotos);
-    const PhotoTimesAhead::TimeOf slowRead = [&counting](const QString& path) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return counting.TimeOf()(path);
+    LeavingGate gate;
+    const PhotoTimesAhead::TimeOf heldRead = [&gate](const QString& path) {
+        thread_local HelperEnd end;
+        end.gate = &gate;
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        if (!gate.leaving) {
+            ++gate.heldBeforeLeaving;
+            gate.changed.notify_all();
+            gate.changed.wait(lock, [&gate] { return gate.leaving; });
+        } else {
+            // Started before its helper saw the stop; held a while so that a slow
+            // end of scope costs a few reads, not the rest.
+            ++gate.readsAfterLeaving;
+            if (gate.helperEnded)
+                ++gate.readsAfterAHelperEnded;
+            gate.changed.wait_for(lock, std::chrono::milliseconds(50),
+                                  [&gate] { return gate.helperEnded; });
+        }
+        return path.toDouble();
     };
     {
-        PhotoTimesAhead times(paths, slowRead, 3);
-        EXPECT_EQ(times.At(0), 0.0);
+        PhotoTimesAhead times(paths, heldRead, kHelpers);
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        gate.changed.wait(lock, [&gate] { return gate.heldBeforeLeaving == kHelpers; });
+        gate.leaving = true;
+        gate.changed.notify_all();
     }
-    EXPECT_LT(counting.TotalReads(), kPhotos / 2);
+    EXPECT_EQ(gate.heldBeforeLeaving, kHelpers); // one photo each, none read twice
+    EXPECT_TRUE(gate.helperEnded);
+    // Once one helper has seen the stop, each other one may still be in the
+    // photo it claimed before it saw the stop too, and claims no other.
+    EXPECT_LE(gate.readsAfterAHelperEnded, kHelpers - 1);
+    EXPECT_LT(gate.heldBeforeLeaving + gate.readsAfterLeaving, kPhotos / 2);
 }
 
 } // namespace
