@@ -34,3 +34,11 @@ QString RunFileDialog(QWidget* owner, const TOpenDialog& dialog);
 // The application's error display: runs a handler's body, and shows any error
 // that escapes it in a message box. No exception crosses the event loop.
 void RunGuarded(QWidget* owner, const std::function<void()>& body);
+
+// A slot that runs the owner's handler through RunGuarded, handing on the
+// arguments of the signal it is connected to.
+template <typename Owner, typename... Args>
+auto Guarded(Owner* owner, void (Owner::*handler)(Args...)) {
+    return
+        [owner, handler](Args... args) { RunGuarded(owner, [&] { (owner->*handler)(args...); }); };
+}

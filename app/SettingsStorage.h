@@ -31,7 +31,6 @@ public:
     // Keeps the settings in the given file instead of the user's own store;
     // empty text goes back to the user's store. Lets tests use a temporary file.
     void SetFileName(const QString& path);
-    QString FileName() const { return fileName_; }
 
     std::optional<QString> ReadString(const QString& path);
     std::optional<int> ReadInteger(const QString& path);
@@ -69,18 +68,16 @@ public:
     enum class Kind { Text, Truth, Integer };
 
     // How a stored property is read from and applied to its component. Apply
-    // returns false when the value does not fit the component; it is then skipped.
+    // leaves the component as it is when the value does not fit it.
     struct PropertyAccess {
         std::function<QVariant()> read;
-        std::function<bool(const QVariant&)> apply;
+        std::function<void(const QVariant&)> apply;
     };
 
     // The parent is the window whose position and components are kept.
     TJvFormStorage(const QString& name, TJvAppRegistryStorage* store, QWidget* parent);
 
-    bool Active() const { return active_; }
     void SetActive(bool active) { active_ = active; }
-    TJvAppRegistryStorage* Store() const { return store_; }
 
     void AddStoredProperty(const QString& entry, Kind kind, PropertyAccess access);
 
@@ -89,8 +86,6 @@ public:
         values_.push_back({name, kind, defaultValue});
     }
     int StoredValueCount() const { return static_cast<int>(values_.size()); }
-    QString StoredValueName(int index) const { return values_.at(Slot(index)).name; }
-    Kind StoredValueKind(int index) const { return values_.at(Slot(index)).kind; }
     QVariant StoredValue(int index) const { return values_.at(Slot(index)).value; }
     void SetStoredValue(int index, const QVariant& value) { values_.at(Slot(index)).value = value; }
     QString StoredText(int index) const { return StoredValue(index).toString(); }

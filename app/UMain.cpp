@@ -255,25 +255,18 @@ void TFMain::AddDefaultButton(TTabSheet* page, TRzButton* button) {
 }
 
 void TFMain::BindHandlers() {
-    connect(RzButton1, &QPushButton::clicked, this,
-            [this] { RunGuarded(this, [this] { RzButton1Click(); }); });
-    connect(RzButton2, &QPushButton::clicked, this,
-            [this] { RunGuarded(this, [this] { SpeedButton1Click(); }); });
+    connect(RzButton1, &QPushButton::clicked, this, Guarded(this, &TFMain::RzButton1Click));
+    connect(RzButton2, &QPushButton::clicked, this, Guarded(this, &TFMain::SpeedButton1Click));
     connect(BCreateOutputFile, &QPushButton::clicked, this,
-            [this] { RunGuarded(this, [this] { BCreateOutputFileClick(); }); });
-    connect(CBDataFormat, &QComboBox::activated, this,
-            [this] { RunGuarded(this, [this] { CBDataFormatChange(); }); });
-    connect(CBSeperator, &QComboBox::activated, this,
-            [this] { RunGuarded(this, [this] { CBSeperatorChange(); }); });
+            Guarded(this, &TFMain::BCreateOutputFileClick));
+    connect(CBDataFormat, &QComboBox::activated, this, Guarded(this, &TFMain::CBDataFormatChange));
+    connect(CBSeperator, &QComboBox::activated, this, Guarded(this, &TFMain::CBSeperatorChange));
     connect(EFirstPosition, &QDoubleSpinBox::valueChanged, this,
-            [this] { RunGuarded(this, [this] { EFirstPositionChange(); }); });
-    connect(TabCreateOutput, &TTabSheet::Shown, this,
-            [this] { RunGuarded(this, [this] { TabCreateOutputShow(); }); });
+            Guarded(this, &TFMain::EFirstPositionChange));
+    connect(TabCreateOutput, &TTabSheet::Shown, this, Guarded(this, &TFMain::TabCreateOutputShow));
     connect(TabOutputOptions, &TTabSheet::Shown, this,
-            [this] { RunGuarded(this, [this] { TabOutputOptionsShow(); }); });
-    connect(Grid, &TStringGrid::ColumnMoved, this, [this](int from, int to) {
-        RunGuarded(this, [this, from, to] { GridColumnMoved(from, to); });
-    });
+            Guarded(this, &TFMain::TabOutputOptionsShow));
+    connect(Grid, &TStringGrid::ColumnMoved, this, Guarded(this, &TFMain::GridColumnMoved));
     BindGridDrawCell();
 }
 

@@ -13,29 +13,17 @@
 #include "TriggerTable.h"
 
 #include <QHeaderView>
+#include <QScopedValueRollback>
 
 namespace {
 
 const QString kPreviewFileName = QStringLiteral("IMG_0001.JPG");
 
-// Sets Updating for its lifetime and then puts back the value it found.
-class UpdatingScope {
-public:
-    UpdatingScope() : saved_(Updating) { Updating = 1; }
-    ~UpdatingScope() { Updating = saved_; }
-    UpdatingScope(const UpdatingScope&) = delete;
-    UpdatingScope& operator=(const UpdatingScope&) = delete;
-
-private:
-    unsigned char saved_;
-};
-
 } // namespace
 
 void TFMain::BindColumnSwitch(QCheckBox* box) {
     // A state set from code runs the handler as a click does.
-    connect(box, &QCheckBox::toggled, this,
-            [this] { RunGuarded(this, [this] { ColumnCheckBoxClick(); }); });
+    connect(box, &QCheckBox::toggled, this, Guarded(this, &TFMain::ColumnCheckBoxClick));
 }
 
 void TFMain::SetColumnSwitch(int position, bool on) {
@@ -58,7 +46,7 @@ void TFMain::ApplyDataFormat() {
         ShowMessageBox(this, HeaderWarningText());
         return;
     }
-    const UpdatingScope updating;
+    const QScopedValueRollback<unsigned char> updating(Updating, 1);
     QString caption =
         MultiLang->GetText(QStringLiteral("Create Output file...")) + QStringLiteral("\r\n\r\n");
     if (CBDataFormat->currentIndex() != Pix4D && CBDataFormat->currentIndex() != UserDefined)
@@ -103,9 +91,8 @@ QString TFMain::BuildPreviewRow(int row) {
 }
 
 void TFMain::RefreshPreview(TLabel* preview) {
-    preview->setText(kPreviewFileName +
-                     BuildPreviewRow(StartRowOfCounter(EFirstPosition->value())));
-    preview->adjustSize();
+    preview->SetCaption(kPreviewFileName +
+                        BuildPreviewRow(StartRowOfCounter(EFirstPosition->value())));
 }
 
 void TFMain::TabCreateOutputShow() {

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -90,25 +91,13 @@ private:
     int pendingSteps_ = 0;
 };
 
-// Marks a run as going for its lifetime.
-class RunActiveScope {
-public:
-    explicit RunActiveScope(bool& active) : active_(active) { active_ = true; }
-    RunActiveScope(const RunActiveScope&) = delete;
-    RunActiveScope& operator=(const RunActiveScope&) = delete;
-    ~RunActiveScope() { active_ = false; }
-
-private:
-    bool& active_;
-};
-
 } // namespace
 
 void TFMain::BCreateOutputFileClick() {
     // A click that arrives while pending events run inside a run is ignored.
     if (outputRunActive_)
         return;
-    RunActiveScope active(outputRunActive_);
+    const QScopedValueRollback<bool> active(outputRunActive_, true);
     OutputRunSettings settings;
     settings.photoPath = EPhotoFilename->text();
     settings.startRow = StartRowOfCounter(EFirstPosition->value());

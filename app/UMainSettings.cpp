@@ -15,10 +15,7 @@ namespace {
 
 TJvFormStorage::PropertyAccess InitialDirOf(TOpenDialog* dialog) {
     return {[dialog] { return QVariant(dialog->InitialDir); },
-            [dialog](const QVariant& folder) {
-                dialog->InitialDir = folder.toString();
-                return true;
-            }};
+            [dialog](const QVariant& folder) { dialog->InitialDir = folder.toString(); }};
 }
 
 // Setting the item from code runs no change handler. An index that names no item
@@ -27,10 +24,8 @@ TJvFormStorage::PropertyAccess ItemIndexOf(QComboBox* box) {
     return {[box] { return QVariant(box->currentIndex()); },
             [box](const QVariant& index) {
                 const int item = index.toInt();
-                if (item < -1 || item >= box->count())
-                    return false;
-                box->setCurrentIndex(item);
-                return true;
+                if (item >= -1 && item < box->count())
+                    box->setCurrentIndex(item);
             }};
 }
 

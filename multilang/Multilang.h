@@ -54,7 +54,6 @@ public:
     // The translation of a text, or the text itself, logged, when there is none.
     AnsiString GetText(const AnsiString& text);
     QString GetText(const QString& text);
-    QString GetText(const char* text) { return GetText(QString::fromUtf8(text)); }
 
     // Translates the window's caption and hint and the listed properties of
     // every component it holds; anything but a widget is left as it is.
