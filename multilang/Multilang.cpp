@@ -1,5 +1,6 @@
 #include "Multilang.h"
 
+#include "FieldHelpers.h"
 #include "NumberFormat.h"
 #include "StringLists.h"
 #include "TextDecoding.h"
@@ -36,17 +37,6 @@ const char* const kLogHeader[] = {
 const char* const kStringListClasses[] = {"TMemoStrings", "TStrings", "TComboBoxStrings",
                                           "TStringList"};
 
-// Leading and trailing blanks and control characters removed.
-QString Trim(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first].unicode() <= u' ')
-        ++first;
-    while (last > first && text[last - 1].unicode() <= u' ')
-        --last;
-    return text.mid(first, last - first);
-}
-
 // Line breaks as the language file and the log write them: LF as "$", CR as "~".
 AnsiString Escape(AnsiString text) {
     if (text.contains('\n') || text.contains('\r')) // spares a copy of most texts
@@ -72,7 +62,8 @@ std::optional<LanguageEntry> ParseLanguageLine(const QString& line) {
     QString right = line.mid(equals + 1, kMaxTranslationLength);
     if (!right.isEmpty() && right.back().isHighSurrogate())
         right.chop(1); // never half a character
-    return LanguageEntry{ToAnsi(Trim(line.left(equals))), ToAnsi(Unescape(Trim(right)))};
+    return LanguageEntry{ToAnsi(TrimControl(line.left(equals))),
+                         ToAnsi(Unescape(TrimControl(right)))};
 }
 
 QStringList ReadLines(const QByteArray& bytes) {

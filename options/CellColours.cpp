@@ -13,8 +13,15 @@ QColor FromWindowsColor(uint32_t bbggrr) {
                   static_cast<int>((bbggrr >> 16) & 0xFF));
 }
 
+int CounterColumn(const TriggerTable& table) {
+    return table.FindColumn(QStringLiteral("Counter"));
+}
+
 bool IsStartRow(const TriggerTable& table, int row, double startValue) {
-    const int counterColumn = table.FindColumn(QStringLiteral("Counter"));
+    return IsStartRow(table, CounterColumn(table), row, startValue);
+}
+
+bool IsStartRow(const TriggerTable& table, int counterColumn, int row, double startValue) {
     if (counterColumn < 0)
         return false;
     const std::optional<int32_t> counter = ParseInt32(table.CellUtf8(counterColumn, row));

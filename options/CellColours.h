@@ -17,7 +17,12 @@ uint32_t CellBackground(bool switchedOn, bool startRow);
 
 QColor FromWindowsColor(uint32_t bbggrr);
 
-// True when the row's cell in the "Counter" column (found ignoring letter case)
-// is a whole number equal to the start value. A table without that column, or a
-// cell that is no whole number, marks no row.
+// The "Counter" column, found ignoring letter case; -1 for a table without it.
+int CounterColumn(const TriggerTable& table);
+
+// True when the row's cell in the counter column is a whole number equal to the
+// start value. A table without that column, or a cell that is no whole number,
+// marks no row.
 bool IsStartRow(const TriggerTable& table, int row, double startValue);
+// The same with the counter column already found (-1: none).
+bool IsStartRow(const TriggerTable& table, int counterColumn, int row, double startValue);

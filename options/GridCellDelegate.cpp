@@ -1,20 +1,33 @@
 #include "GridCellDelegate.h"
 
 #include "CellColours.h"
+#include "FieldHelpers.h"
 #include "TriggerTable.h"
 
 #include <QPainter>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 GridCellDelegate::GridCellDelegate(const TriggerTable* table, SwitchedOn switchedOn,
                                    StartValue startValue, QObject* parent)
     : QStyledItemDelegate(parent), table_(table), switchedOn_(std::move(switchedOn)),
-      startValue_(std::move(startValue)) {}
+      startValue_(std::move(startValue)) {
+    const auto forget = [this] { counterColumn_.reset(); };
+    connect(table_, &QAbstractItemModel::headerDataChanged, this, forget);
+    connect(table_, &QAbstractItemModel::modelReset, this, forget);
+}
+
+int GridCellDelegate::CachedCounterColumn() const {
+    if (!counterColumn_)
+        counterColumn_ = CounterColumn(*table_);
+    return *counterColumn_;
+}
 
 QColor GridCellDelegate::Background(const QModelIndex& index) const {
     const int gridRow = index.row() + 1; // model row 0 is the first data row
-    const bool startRow = IsStartRow(*table_, gridRow, startValue_());
+    const bool startRow = IsStartRow(*table_, CachedCounterColumn(), gridRow, startValue_());
     return FromWindowsColor(CellBackground(switchedOn_(index.column()), startRow));
 }
 
@@ -30,14 +43,21 @@ void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->restore();
 }
 
+namespace {
+
+// Every system code page holds printable ASCII as it is.
+bool IsPrintableAscii(const QString& text) {
+    return std::all_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+}
+
+} // namespace
+
 QString CellDisplayText(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32)
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= 32)
-        --end;
-    const QString trimmed = text.mid(begin, end - begin);
+    const QString trimmed = TrimControl(text);
+    // Most cells are numbers: they pass the code page unchanged.
+    if (IsPrintableAscii(trimmed))
+        return trimmed;
     QStringEncoder encoder(QStringConverter::System);
     QStringDecoder decoder(QStringConverter::System);
     return decoder(encoder(trimmed));

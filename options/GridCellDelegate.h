@@ -3,6 +3,7 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <optional>
 
 class TriggerTable;
 
@@ -25,9 +26,13 @@ public:
                const QModelIndex& index) const override;
 
 private:
+    int CachedCounterColumn() const;
+
     const TriggerTable* table_;
     SwitchedOn switchedOn_;
     StartValue startValue_;
+    // Looked up once for all cells; a table tells of every change of its names.
+    mutable std::optional<int> counterColumn_;
 };
 
 // A cell's text as drawn: blanks and control characters cut off both ends, and

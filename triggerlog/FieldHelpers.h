@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <string_view>
 
 // Fields of one line of a separated text. There is no quoting: every separator
@@ -10,3 +12,8 @@ int FieldCount(std::string_view line, char separator);
 
 // The n-th field, counted from 1; empty for an n beyond the last field.
 std::string_view FieldAt(int n, std::string_view line, char separator);
+
+// The text without the blanks and control characters (codes up to 32) at both
+// ends; for UTF-8 text these are single bytes.
+std::string_view TrimControl(std::string_view text);
+QString TrimControl(const QString& text);

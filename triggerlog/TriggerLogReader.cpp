@@ -16,14 +16,6 @@ namespace {
 
 constexpr char kSeparator = ';';
 
-std::string_view TrimControl(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
-        text.remove_suffix(1);
-    return text;
-}
-
 TriggerLogParse Failure(std::string problem, int line) {
     TriggerLogParse result;
     result.problem = std::move(problem);
