@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +50,7 @@ protected:
     void SetUp() override { flight = WriteSampleFlight(dir.path(), SurveyPlan()); }
 
     QString Photo(int index) const { return flight.photoPaths[index]; }
-    QString PhotologPath() const { return flight.photoFolder + QStringLiteral("photolog.txt"); }
+    QString PhotologPath() const { return PhotologPathOf(flight.photoFolder); }
     QStringList Args(const QStringList& more = {}) const {
         return QStringList{QStringLiteral("--log"), flight.logPath, QStringLiteral("--photo"),
                            Photo(0)} +
@@ -207,8 +206,15 @@ TEST_F(CliTest, QuietFileTimeAndLanguageChangeOnlyTheReport) {
 
 TEST(CliInterruptTest, CtrlCStopsTheRunWritesNothingAndExits130) {
     QTemporaryDir dir;
-    // Enough photos that the run is still going when the interrupt arrives.
-    const SampleFlight flight = WriteSampleFlight(dir.path(), SurveyPlan(600));
+    // Long photo names make the memo lines of a third of the photos more than a
+    // pipe and the program's output buffer hold. Once the test stops reading,
+    // the program waits at a write in the middle of its photos until the
+    // interrupt has been sent, however fast it runs.
+    constexpr int kPhotos = 1500;
+    SampleFlightPlan plan = SurveyPlan(kPhotos);
+    plan.photoPrefix = QStringLiteral("IMG_%1_").arg(QString(200, QLatin1Char('x')));
+    const SampleFlight flight = WriteSampleFlight(dir.path(), plan);
+    ASSERT_EQ(flight.photoPaths.size(), kPhotos);
     QProcess process;
     process.start(QStringLiteral(QUINDLE_CLI), {QStringLiteral("--log"), flight.logPath,
                                                 QStringLiteral("--photo"), flight.photoPaths[0]});
@@ -222,7 +228,7 @@ TEST(CliInterruptTest, CtrlCStopsTheRunWritesNothingAndExits130) {
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 130);
     EXPECT_TRUE(out.endsWith("STOPPED: User canceled operation\n")) << out.right(200).toStdString();
-    EXPECT_FALSE(QFile::exists(flight.photoFolder + QStringLiteral("photolog.txt")));
+    EXPECT_FALSE(QFile::exists(PhotologPathOf(flight.photoFolder)));
 }
 
 // The same choices made in the window and on the command line.
@@ -262,8 +268,7 @@ protected:
             window.CBDataFormatChange();
         }
         window.EFirstPosition->setValue(choice.startCounter);
-        window.JvPageControl1->SetActivePage(window.TabCreateOutput);
-        QTest::mouseClick(window.BCreateOutputFile, Qt::LeftButton);
+        driver.CreatePhotolog();
         EXPECT_TRUE(driver.Messages().empty());
         EXPECT_EQ(window.CBDataFormat->currentIndex(), choice.dataFormat);
         const std::string bytes = ReadFile(PhotologPath());
