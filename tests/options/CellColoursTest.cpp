@@ -90,6 +90,21 @@ TEST_F(DelegateTest, BackgroundFollowsSwitchAndStartRow) {
     EXPECT_EQ(delegate.Background(table.index(1, 2)), QColor(255, 255, 255));
 }
 
+// The counter column is found again whenever the columns change under the grid.
+TEST_F(DelegateTest, StartRowFollowsTheCounterColumnThroughChanges) {
+    const QColor startRow(170, 255, 255), plain(255, 255, 255);
+    ASSERT_EQ(delegate.Background(table.index(1, 0)), startRow);
+    table.SwapColumns(1, 2); // Time, Lat, Counter
+    EXPECT_EQ(delegate.Background(table.index(1, 0)), startRow);
+    table.MoveColumn(2, 0); // Counter, Time, Lat
+    EXPECT_EQ(delegate.Background(table.index(1, 0)), startRow);
+    table.SetCell(0, 0, QStringLiteral("Count"));
+    EXPECT_EQ(delegate.Background(table.index(1, 0)), plain);
+    FillTable(table, {{"Counter", "Time", "Lat"}, {"2", "t1", "50"}, {"3", "t2", "51"}});
+    EXPECT_EQ(delegate.Background(table.index(0, 0)), startRow);
+    EXPECT_EQ(delegate.Background(table.index(1, 0)), plain);
+}
+
 TEST_F(DelegateTest, PaintsTheWholeCellAndCentredBlackText) {
     QImage image(60, 24, QImage::Format_RGB32);
     image.fill(Qt::red);
