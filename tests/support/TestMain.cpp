@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -58,5 +59,9 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("QuindleTests"));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TemporarySettings);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Painting hands large fills to Qt's shared worker threads; ended here, they
+    // do not race the leak checker at exit.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }
