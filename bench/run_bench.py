@@ -53,6 +53,7 @@ class Harness:
         self.inputs = build / "bench-inputs"
         self.env = dict(os.environ, QUINDLE_BENCH_INPUTS=str(self.inputs),
                         QT_QPA_PLATFORM="offscreen")
+        self.round_samples = {}  # of gbench_together, for the current round
         self.flight = self.inputs / f"flight_{PHOTOS}"
         self.photo_folder = self.flight / "photos"
 
@@ -70,21 +71,41 @@ class Harness:
 
     # --- Google Benchmark programs ---------------------------------------
 
-    def gbench(self, program: str, name: str, clock: str = "real_time") -> Sample:
-        """One benchmark of a Google Benchmark program, wall time per iteration
-        (or clock="cpu_time": the process's own time)."""
+    def run_gbench(self, program: str, names: list, clock: str, *options: str) -> dict:
+        """Runs the named benchmarks of a Google Benchmark program in one process:
+        name -> its samples, wall time per iteration (or clock="cpu_time": the
+        process's own time), one per repetition."""
         result = subprocess.run(
-            [str(self.bin / program), f"--benchmark_filter=^{name}$",
-             "--benchmark_format=json", "--benchmark_min_time=0.3"],
+            [str(self.bin / program), f"--benchmark_filter=^({'|'.join(names)})$",
+             "--benchmark_format=json", *options],
             env=self.env, check=True, capture_output=True, text=True)
-        runs = [b for b in json.loads(result.stdout)["benchmarks"] if b["name"] == name]
-        if not runs:
-            raise RuntimeError(f"{program} ran no benchmark {name}")
-        run = runs[0]
-        if run.get("error_occurred"):
-            raise RuntimeError(f"{program} {name}: {run.get('error_message')}")
-        scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run["time_unit"]]
-        return Sample(run[clock] * scale, run)
+        samples = {}
+        for name in names:
+            runs = [b for b in json.loads(result.stdout)["benchmarks"]
+                    if b["name"] == name and b.get("run_type", "iteration") == "iteration"]
+            if not runs:
+                raise RuntimeError(f"{program} ran no benchmark {name}")
+            for run in runs:
+                if run.get("error_occurred"):
+                    raise RuntimeError(f"{program} {name}: {run.get('error_message')}")
+            scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+            samples[name] = [Sample(run[clock] * scale[run["time_unit"]], run) for run in runs]
+        return samples
+
+    def gbench(self, program: str, name: str, clock: str = "real_time") -> Sample:
+        """One benchmark of a Google Benchmark program."""
+        return self.run_gbench(program, [name], clock, "--benchmark_min_time=0.3")[name][0]
+
+    def gbench_together(self, program: str, names: tuple, name: str) -> Sample:
+        """One of benchmarks that are set against each other, all measured in one
+        process with their repetitions interleaved at random, once a round: a
+        machine whose speed drifts meanwhile slows each alike."""
+        if names not in self.round_samples:
+            runs = self.run_gbench(program, list(names), "real_time",
+                                   "--benchmark_min_time=0.1", "--benchmark_repetitions=5",
+                                   "--benchmark_enable_random_interleaving=true")
+            self.round_samples[names] = {n: median(s) for n, s in runs.items()}
+        return self.round_samples[names][name]
 
     # --- whole processes -------------------------------------------------
 
@@ -154,22 +175,29 @@ class Figure:
     unit: str = "time"           # how Quindle and anchor are shown
 
 
+# Quindle set against itself: both sides from one program, measured together.
+LOADS_100K = ("BM_ReadTriggerLog/100000", "BM_LoadIntoWindow/100000")
+RUNS = ("BM_OutputRunInWindow", "BM_OutputRunCommandLine")
+PAIRINGS = ("BM_Pairing/10000", "BM_Pairing/100000")
+
+
 def measurements(h: Harness) -> dict:
     g = h.gbench
+    together = h.gbench_together
     return {
         "load 1M": lambda: g("bench_triggerlog", "BM_ReadTriggerLog/1000000"),
         "reference 1M": lambda: g("bench_triggerlog", "BM_ReferenceParser/1000000"),
         "pandas 1M": h.pandas,
-        "load 100k": lambda: g("bench_triggerlog", "BM_ReadTriggerLog/100000"),
-        "window load 100k": lambda: g("bench_triggerlog", "BM_LoadIntoWindow/100000"),
+        "load 100k": lambda: together("bench_triggerlog", LOADS_100K, LOADS_100K[0]),
+        "window load 100k": lambda: together("bench_triggerlog", LOADS_100K, LOADS_100K[1]),
         "quindle-cli": h.quindle_cli,
         "exiftool": h.exiftool,
         "exiv2": h.exiv2,
         "floor": h.floor_read,
-        "window run": lambda: g("bench_window", "BM_OutputRunInWindow"),
-        "command-line run": lambda: g("bench_window", "BM_OutputRunCommandLine"),
-        "pairing 10k": lambda: g("bench_photolog", "BM_Pairing/10000"),
-        "pairing 100k": lambda: g("bench_photolog", "BM_Pairing/100000"),
+        "window run": lambda: together("bench_window", RUNS, RUNS[0]),
+        "command-line run": lambda: together("bench_window", RUNS, RUNS[1]),
+        "pairing 10k": lambda: together("bench_photolog", PAIRINGS, PAIRINGS[0]),
+        "pairing 100k": lambda: together("bench_photolog", PAIRINGS, PAIRINGS[1]),
         "lookup": h.lookup,
     }
 
@@ -209,6 +237,7 @@ def run_rounds(h: Harness, rounds: int) -> dict:
     samples = {name: [] for name in measure}
     for round_number in range(rounds):
         print(f"Round {round_number + 1} of {rounds}", flush=True)
+        h.round_samples.clear()
         done = set()
         for figure in FIGURES:
             sides = [figure.quindle] + ([figure.anchor] if figure.anchor else [])
