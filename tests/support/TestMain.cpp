@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -44,6 +46,34 @@ bool LocaleIsAsExpected() {
     return false;
 }
 
+// Threads of this process; 0 where the system does not tell.
+int ThreadCount() {
+#if defined(__linux__)
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return 0;
+    int threads = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "Threads: %d", &threads) == 1)
+            break;
+    std::fclose(status);
+    return threads;
+#else
+    return 0;
+#endif
+}
+
+// Painting hands large fills to Qt's shared worker threads. Qt lets go of a
+// finished worker while the thread itself is still tidying its own data on the
+// way out, so the leak checker at exit could find that data held by no one.
+// The workers are ended here and given a moment to be gone.
+void EndQtWorkerThreads(int threadsBefore) {
+    QThreadPool::globalInstance()->waitForDone();
+    for (int wait = 0; wait < 100 && ThreadCount() > threadsBefore; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 } // namespace
 
 // One application object for every test; widgets draw on the offscreen platform
@@ -59,9 +89,8 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("QuindleTests"));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TemporarySettings);
+    const int threadsBeforeTests = ThreadCount();
     const int result = RUN_ALL_TESTS();
-    // Painting hands large fills to Qt's shared worker threads; ended here, they
-    // do not race the leak checker at exit.
-    QThreadPool::globalInstance()->waitForDone();
+    EndQtWorkerThreads(threadsBeforeTests);
     return result;
 }
