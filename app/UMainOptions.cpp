@@ -7,9 +7,9 @@
 #include "GridCellDelegate.h"
 #include "Multilang.h"
 #include "OutputOptions.h"
-#include "PhotoPairing.h"
 #include "PhotologFormat.h"
 #include "Seams.h"
+#include "StartEvent.h"
 #include "TriggerTable.h"
 
 #include <QHeaderView>
@@ -91,8 +91,11 @@ QString TFMain::BuildPreviewRow(int row) {
 }
 
 void TFMain::RefreshPreview(TLabel* preview) {
-    preview->SetCaption(kPreviewFileName +
-                        BuildPreviewRow(StartRowOfCounter(EFirstPosition->value())));
+    // A counter that names no event shows the layout with empty fields.
+    constexpr int kNoEvent = -1;
+    preview->SetCaption(
+        kPreviewFileName +
+        BuildPreviewRow(StartEventRow(*table_, EFirstPosition->value()).value_or(kNoEvent)));
 }
 
 void TFMain::TabCreateOutputShow() {

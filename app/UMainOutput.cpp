@@ -5,7 +5,6 @@
 #include "ExifDll.h"
 #include "Multilang.h"
 #include "OutputRun.h"
-#include "PhotoPairing.h"
 #include "Seams.h"
 
 #include <QApplication>
@@ -100,7 +99,7 @@ void TFMain::BCreateOutputFileClick() {
     const QScopedValueRollback<bool> active(outputRunActive_, true);
     OutputRunSettings settings;
     settings.photoPath = EPhotoFilename->text();
-    settings.startRow = StartRowOfCounter(EFirstPosition->value());
+    settings.startCounter = EFirstPosition->value();
     settings.outputName = EOutputName->text();
     settings.dataFormat = CBDataFormat->currentIndex();
     settings.dataSeperator = CBSeperator->currentIndex();

@@ -5,7 +5,6 @@
 #include "ExifDll.h"
 #include "Multilang.h"
 #include "OutputRun.h"
-#include "PhotoPairing.h"
 #include "TriggerLogReader.h"
 #include "TriggerTable.h"
 
@@ -107,7 +106,7 @@ OutputRunResult RunOutput(const TriggerTable& table, const CliOptions& options,
                           const std::atomic<bool>& stopFlag) {
     OutputRunSettings settings;
     settings.photoPath = QFileInfo(options.photoPath).absoluteFilePath();
-    settings.startRow = StartRowOfCounter(startCounter);
+    settings.startCounter = startCounter;
     settings.outputName = options.outputName;
     settings.dataFormat = options.dataFormat;
     settings.dataSeperator = layout.dataSeperator;

@@ -2,6 +2,7 @@
 
 #include "CellColours.h"
 #include "FieldHelpers.h"
+#include "StartEvent.h"
 #include "TriggerTable.h"
 
 #include <QPainter>
@@ -14,20 +15,22 @@ GridCellDelegate::GridCellDelegate(const TriggerTable* table, SwitchedOn switche
                                    StartValue startValue, QObject* parent)
     : QStyledItemDelegate(parent), table_(table), switchedOn_(std::move(switchedOn)),
       startValue_(std::move(startValue)) {
-    const auto forget = [this] { counterColumn_.reset(); };
+    const auto forget = [this] { startRow_.reset(); };
     connect(table_, &QAbstractItemModel::headerDataChanged, this, forget);
+    connect(table_, &QAbstractItemModel::dataChanged, this, forget);
     connect(table_, &QAbstractItemModel::modelReset, this, forget);
 }
 
-int GridCellDelegate::CachedCounterColumn() const {
-    if (!counterColumn_)
-        counterColumn_ = CounterColumn(*table_);
-    return *counterColumn_;
+int GridCellDelegate::CachedStartRow() const {
+    const double startValue = startValue_();
+    if (!startRow_ || startRow_->startValue != startValue)
+        startRow_ = StartRowLookup{startValue, StartEventRow(*table_, startValue).value_or(0)};
+    return startRow_->row;
 }
 
 QColor GridCellDelegate::Background(const QModelIndex& index) const {
     const int gridRow = index.row() + 1; // model row 0 is the first data row
-    const bool startRow = IsStartRow(*table_, CachedCounterColumn(), gridRow, startValue_());
+    const bool startRow = gridRow == CachedStartRow();
     return FromWindowsColor(CellBackground(switchedOn_(index.column()), startRow));
 }
 

@@ -8,7 +8,7 @@
 class TriggerTable;
 
 // Draws the data cells of the trigger table: white or light yellow by the
-// column's switch, the start row's band masked over it, and the cell's text
+// column's switch, the band of the start event's row masked over it, and the cell's text
 // trimmed, black, centred on one line. The header is the view's own.
 class GridCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -26,13 +26,19 @@ public:
                const QModelIndex& index) const override;
 
 private:
-    int CachedCounterColumn() const;
+    // The grid row the start value names; 0 when it names none.
+    int CachedStartRow() const;
 
     const TriggerTable* table_;
     SwitchedOn switchedOn_;
     StartValue startValue_;
-    // Looked up once for all cells; a table tells of every change of its names.
-    mutable std::optional<int> counterColumn_;
+    // Looked up once for all cells of a paint; a table tells of every change of
+    // its names and cells.
+    struct StartRowLookup {
+        double startValue = 0;
+        int row = 0;
+    };
+    mutable std::optional<StartRowLookup> startRow_;
 };
 
 // A cell's text as drawn: blanks and control characters cut off both ends, and

@@ -7,9 +7,11 @@
 #include "PhotoPaths.h"
 #include "PhotoTimesAhead.h"
 #include "PhotologFormat.h"
+#include "StartEvent.h"
 
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -78,9 +80,21 @@ QString OutputRun::Text(const char* key) const {
     return lookup_ ? lookup_(text) : text;
 }
 
+int OutputRun::StartRow() const {
+    const int counterColumn = CounterColumn(table_);
+    if (const std::optional<int> row = StartEventRow(table_, counterColumn, settings_.startCounter))
+        return *row;
+    // Plus zero: a counter of -0.5 is shown as 0, not -0.
+    const QString number = QString::number(std::trunc(settings_.startCounter) + 0.0, 'f', 0);
+    const QString message = counterColumn >= 0 ? Text("No trigger event has the start counter:")
+                                               : Text("No trigger event in the start row:");
+    throw StartCounterError((message + QLatin1Char(' ') + number).toStdString());
+}
+
 OutputRunResult OutputRun::Execute() {
     result_ = {};
     noExifDate_ = false;
+    const int startRow = StartRow();
     view_.ClearStopRequest();
     view_.ShowReport();
     ReportTidyUp tidyUp(view_);
@@ -88,9 +102,9 @@ OutputRunResult OutputRun::Execute() {
                                             settings_.dataSeperator);
     view_.SetProgressPosition(0);
 
-    EventTimes times(table_, TimeColumnOf(table_));
+    const EventTimes events(table_, TimeColumnOf(table_));
     const std::int64_t differenceMs =
-        times.At(settings_.startRow) - ToMilliseconds(photoTimes_.timeOf(settings_.photoPath));
+        events.At(startRow) - ToMilliseconds(photoTimes_.timeOf(settings_.photoPath));
 
     const QString folder = FolderOf(settings_.photoPath);
     view_.ClearMemo();
@@ -104,15 +118,24 @@ OutputRunResult OutputRun::Execute() {
     SortPhotoList(photos);
     view_.AddMemoLine(Text("Gathering data. Please wait... (Press ESC to abort)"));
 
-    PhotoPairing pairing(table_, times, settings_.switches, settings_.dataSeperator);
-    PairPhotos(photos, differenceMs, pairing, lines);
-    result_.pairedCount = pairing.PairedCount();
-    if (view_.StopRequested()) {
-        result_.stopped = true;
-        view_.AddMemoLine(Text("STOPPED: User canceled operation"));
-        return result_;
-    }
-    Finish(lines, pairing.PairedCount());
+    const std::optional<PhotoTimes> times = ReadPhotoTimes(photos, differenceMs);
+    if (!times)
+        return Stopped();
+    const std::vector<int> rows = PairedRows(events, times->correctedMs);
+    ReportPhotos(photos, *times, rows, lines);
+    result_.pairedCount =
+        static_cast<int>(std::count_if(rows.begin(), rows.end(), [](int row) { return row > 0; }));
+    // A stop that came while the report went out (a command line's output can
+    // wait on its reader) still keeps the photo log from being written.
+    if (view_.StopRequested())
+        return Stopped();
+    Finish(lines, result_.pairedCount);
+    return result_;
+}
+
+OutputRunResult OutputRun::Stopped() {
+    result_.stopped = true;
+    view_.AddMemoLine(Text("STOPPED: User canceled operation"));
     return result_;
 }
 
@@ -123,40 +146,64 @@ void OutputRun::ReportSettings(const QString& folder, double difference) {
     view_.AddMemoLine(Text("Time Difference:") + QLatin1Char(' ') + TimeDisplay(difference));
 }
 
-void OutputRun::PairPhotos(const QStringList& photos, std::int64_t differenceMs,
-                           PhotoPairing& pairing, QStringList& lines) {
-    PhotoTimesAhead photoTimes(photos, photoTimes_.timeOf,
-                               photoTimes_.threadSafe ? PhotoTimesAhead::HelpersForThisMachine()
-                                                      : 0);
+std::optional<OutputRun::PhotoTimes> OutputRun::ReadPhotoTimes(const QStringList& photos,
+                                                               std::int64_t differenceMs) {
+    PhotoTimesAhead ahead(photos, photoTimes_.timeOf,
+                          photoTimes_.threadSafe ? PhotoTimesAhead::HelpersForThisMachine() : 0);
+    PhotoTimes times;
+    times.taken.reserve(static_cast<size_t>(photos.size()));
+    times.correctedMs.reserve(static_cast<size_t>(photos.size()));
+    for (qsizetype i = 0; i < photos.size(); ++i) {
+        view_.StepProgress();
+        times.taken.push_back(ahead.At(i));
+        times.correctedMs.push_back(ToMilliseconds(times.taken.back()) + differenceMs);
+        if (i % kPhotosBetweenEventRuns == 0)
+            view_.ProcessPendingEvents();
+        if (view_.StopRequested())
+            return std::nullopt;
+    }
+    return times;
+}
+
+std::vector<int> OutputRun::PairedRows(const EventTimes& events,
+                                       const std::vector<std::int64_t>& correctedMs) const {
+    std::vector<int> rows(correctedMs.size(), 0);
+    // With nothing switched on there is nothing to write, and no photo pairs.
+    if (!WritesAnyColumn(table_, settings_.switches, settings_.dataSeperator))
+        return rows;
+    const PhotoPairing pairing(events.All(), correctedMs);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int event = pairing.EventOfPhoto()[i];
+        if (event != PhotoPairing::kUnpaired)
+            rows[i] = event + 1;
+    }
+    return rows;
+}
+
+void OutputRun::ReportPhotos(const QStringList& photos, const PhotoTimes& times,
+                             const std::vector<int>& rows, QStringList& lines) {
     // Looked up at the first skipped photo, not for each: a lookup may search the
     // list of untranslated texts.
     QString fileSkipped;
     for (qsizetype i = 0; i < photos.size(); ++i) {
-        view_.StepProgress();
-        const QString& path = photos[i];
-        const double photoTime = photoTimes.At(i);
-        const std::int64_t correctedMs = ToMilliseconds(photoTime) + differenceMs;
-        const QString name = FileNameOf(path);
-        QString memoLine =
-            name + QStringLiteral(": ? ") + TimeDisplay(MillisecondsToValue(correctedMs));
-        const QString tail = pairing.Pair(correctedMs);
-        if (tail.isEmpty()) {
+        const auto slot = static_cast<size_t>(i);
+        const QString name = FileNameOf(photos[i]);
+        QString memoLine = name + QStringLiteral(": ? ") +
+                           TimeDisplay(MillisecondsToValue(times.correctedMs[slot]));
+        if (rows[slot] == 0) {
             if (fileSkipped.isEmpty())
                 fileSkipped = QLatin1Char(' ') + Text("File skipped:");
             memoLine += fileSkipped;
-            if (HasNoExifDate(photoTime)) {
+            if (HasNoExifDate(times.taken[slot])) {
                 memoLine += QStringLiteral(" No EXIF date.");
                 noExifDate_ = true;
             }
         } else {
             memoLine += QStringLiteral(" ok.");
-            lines << name + tail;
+            lines << name +
+                         RowTail(table_, rows[slot], settings_.switches, settings_.dataSeperator);
         }
         view_.AddMemoLine(memoLine);
-        if (i % kPhotosBetweenEventRuns == 0)
-            view_.ProcessPendingEvents();
-        if (view_.StopRequested())
-            break;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -36,9 +37,9 @@ public:
 
 // What a run works from, read from the window when it starts.
 struct OutputRunSettings {
-    QString photoPath;  // the selected photo, a full path
-    int startRow = 1;   // the trigger event the selected photo was taken at
-    QString outputName; // the photo log's name in the photo folder
+    QString photoPath;       // the selected photo, a full path
+    double startCounter = 1; // names the trigger event the selected photo was taken at
+    QString outputName;      // the photo log's name in the photo folder
     int dataFormat = 0;
     int dataSeperator = 0;
     std::vector<bool> switches; // per column position: written or not
@@ -65,6 +66,12 @@ struct OutputRunResult {
     QString outputPath; // empty unless the photo log was written
 };
 
+// A start counter that names no trigger event: the run does not start.
+class StartCounterError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // A photo log that cannot be written; the earlier one is left as it was.
 class PhotologWriteError : public std::runtime_error {
 public:
@@ -75,9 +82,10 @@ public:
 // that a failed write never leaves a damaged or missing photo log behind.
 void WritePhotologFile(const QString& path, const QStringList& lines);
 
-// One output run: works out the clock difference, pairs every photo of the
-// selected photo's folder with the trigger events, reports in the view and
-// writes the photo log unless stopped. Errors (an unreadable time text, a file
+// One output run: works out the clock difference, reads the times of every
+// photo of the selected photo's folder, pairs them with the trigger events
+// (PhotoPairing), reports in the view and writes the photo log unless stopped.
+// Errors (a start counter that names no event, an unreadable time text, a file
 // that cannot be written) are thrown after the view has been tidied up.
 class OutputRun {
 public:
@@ -88,10 +96,22 @@ public:
 
 private:
     QString Text(const char* key) const;
+    int StartRow() const;
     void ReportSettings(const QString& folder, double difference);
-    void PairPhotos(const QStringList& photos, std::int64_t differenceMs,
-                    class PhotoPairing& pairing, QStringList& lines);
+    struct PhotoTimes {
+        std::vector<double> taken;             // as read: EXIF or file time
+        std::vector<std::int64_t> correctedMs; // on the log's clock
+    };
+    // The times of the photos in their order; nothing when stopped.
+    std::optional<PhotoTimes> ReadPhotoTimes(const QStringList& photos, std::int64_t differenceMs);
+    // Per photo: the grid row of its event, 0 when it is not paired.
+    std::vector<int> PairedRows(const class EventTimes& events,
+                                const std::vector<std::int64_t>& correctedMs) const;
+    void ReportPhotos(const QStringList& photos, const PhotoTimes& times,
+                      const std::vector<int>& rows, QStringList& lines);
     void Finish(const QStringList& lines, int pairedCount);
+    // Reports the stop; nothing is written.
+    OutputRunResult Stopped();
 
     const TriggerTable& table_;
     OutputRunSettings settings_;

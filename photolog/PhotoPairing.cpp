@@ -1,69 +1,184 @@
 #include "PhotoPairing.h"
 
 #include "EventTime.h"
-#include "PhotologFormat.h"
 
-#include <cmath>
-#include <limits>
-
-int StartRowOfCounter(double startCounter) {
-    const double row = std::trunc(startCounter);
-    if (!(row > std::numeric_limits<int>::min())) // NaN too
-        return std::numeric_limits<int>::min();
-    if (row >= std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(row);
-}
+#include <algorithm>
+#include <numeric>
+#include <string>
 
 int TimeColumnOf(const TriggerTable& table) {
     return table.FindColumn(QStringLiteral("Time"));
 }
 
-EventTimes::EventTimes(const TriggerTable& table, int timeColumn)
-    : table_(table), timeColumn_(timeColumn), eventCount_(table.DataRowCount()),
-      times_(static_cast<size_t>(eventCount_) + 1) {}
-
-std::int64_t EventTimes::At(int row) {
-    if (timeColumn_ < 0)
+EventTimes::EventTimes(const TriggerTable& table, int timeColumn) {
+    if (timeColumn < 0)
         throw TimeTextError("The trigger log has no \"Time\" column.");
-    if (row < 1 || row > eventCount_)
-        throw TimeTextError("There is no trigger event in row " + std::to_string(row) +
-                            " (the log has " + std::to_string(eventCount_) + ").");
-    std::optional<std::int64_t>& time = times_[static_cast<size_t>(row)];
-    if (!time) {
+    times_.reserve(static_cast<size_t>(table.DataRowCount()));
+    for (int row = 1; row <= table.DataRowCount(); ++row) {
         try {
-            time = EventTimeMilliseconds(table_.CellUtf8(timeColumn_, row));
+            times_.push_back(EventTimeMilliseconds(table.CellUtf8(timeColumn, row)));
         } catch (const TimeTextError& error) {
             throw TimeTextError("Trigger event in row " + std::to_string(row) + ": " +
                                 error.what());
         }
     }
-    return *time;
 }
 
-PhotoPairing::PhotoPairing(const TriggerTable& table, EventTimes& times, std::vector<bool> switches,
-                           int dataSeperator)
-    : table_(table), times_(times), switches_(std::move(switches)), dataSeperator_(dataSeperator) {}
-
-int PhotoPairing::FirstEventFrom(std::int64_t lowerMs) {
-    const bool resumes = lastSearch_.pointer == eventPointer_ && lowerMs >= lastSearch_.lowerMs;
-    int row = resumes ? lastSearch_.stoppedAt : eventPointer_ + 1;
-    while (row <= times_.EventCount() && times_.At(row) < lowerMs)
-        ++row;
-    lastSearch_ = {eventPointer_, lowerMs, row};
-    return row <= times_.EventCount() ? row : 0;
+std::int64_t EventTimes::At(int row) const {
+    if (row < 1 || row > EventCount())
+        throw TimeTextError("There is no trigger event in row " + std::to_string(row) +
+                            " (the log has " + std::to_string(EventCount()) + ").");
+    return times_[static_cast<size_t>(row - 1)];
 }
 
-QString PhotoPairing::Pair(std::int64_t correctedTimeMs) {
-    const int candidate = FirstEventFrom(correctedTimeMs - kPairingToleranceMs);
-    if (candidate == 0 || times_.At(candidate) > correctedTimeMs + kPairingToleranceMs)
-        return {};
-    QString tail = RowTail(table_, candidate, switches_, dataSeperator_);
-    // With nothing switched on there is nothing to write, and the photo counts
-    // as not paired.
-    if (tail.isEmpty())
-        return {};
-    eventPointer_ = candidate;
-    ++pairedCount_;
-    return tail;
+namespace {
+
+// A pairing's worth: compared by total score, then by the number of pairs.
+struct Weight {
+    std::int64_t score = 0;
+    std::int64_t pairs = 0;
+    auto operator<=>(const Weight&) const = default;
+};
+
+// The largest weight stored at any event index above a given one (a Fenwick
+// tree over the events in reverse).
+class WeightAboveTree {
+public:
+    explicit WeightAboveTree(size_t events) : tree_(events + 1) {}
+
+    void Raise(int event, const Weight& weight) {
+        for (size_t at = Position(event); at < tree_.size(); at += at & (~at + 1))
+            tree_[at] = std::max(tree_[at], weight);
+    }
+    Weight Above(int event) const {
+        Weight best;
+        for (size_t at = Position(event) - 1; at > 0; at -= at & (~at + 1))
+            best = std::max(best, tree_[at]);
+        return best;
+    }
+
+private:
+    size_t Position(int event) const { return tree_.size() - 1 - static_cast<size_t>(event); }
+
+    std::vector<Weight> tree_;
+};
+
+// The work behind PhotoPairing: every pair in reach is weighed by the best
+// pairing of the later photos it leaves open (latest photo first), then the
+// photos take, earliest first, the first event that keeps the best total.
+class PairingSolver {
+public:
+    PairingSolver(const std::vector<std::int64_t>& eventMs,
+                  const std::vector<std::int64_t>& photoMs)
+        : eventMs_(eventMs), photoMs_(photoMs), timeOrder_(photoMs.size()) {
+        std::iota(timeOrder_.begin(), timeOrder_.end(), 0);
+        std::stable_sort(timeOrder_.begin(), timeOrder_.end(),
+                         [&](int a, int b) { return photoMs_[size_t(a)] < photoMs_[size_t(b)]; });
+    }
+
+    std::vector<int> Solve() {
+        FindCandidates();
+        WeighCandidates();
+        return ChooseFirstBest();
+    }
+
+private:
+    // The events of each photo in reach, ascending, without a list per photo.
+    void FindCandidates() {
+        std::vector<int> byTime(eventMs_.size());
+        std::iota(byTime.begin(), byTime.end(), 0);
+        std::stable_sort(byTime.begin(), byTime.end(),
+                         [&](int a, int b) { return eventMs_[size_t(a)] < eventMs_[size_t(b)]; });
+        const auto reach = [&](std::int64_t photo) {
+            const auto time = [&](int event) { return eventMs_[size_t(event)]; };
+            const auto from = std::partition_point(byTime.begin(), byTime.end(), [&](int event) {
+                return time(event) < photo - kPairingToleranceMs;
+            });
+            const auto to = std::partition_point(from, byTime.end(), [&](int event) {
+                return time(event) <= photo + kPairingToleranceMs;
+            });
+            return std::pair(from, to);
+        };
+        candidateStart_.assign(1, 0);
+        std::int64_t total = 0;
+        for (const int photo : timeOrder_) {
+            const auto [from, to] = reach(photoMs_[size_t(photo)]);
+            total += to - from;
+            candidateStart_.push_back(static_cast<size_t>(total));
+        }
+        if (total > PhotoPairing::kMostCandidates)
+            throw PairingError(
+                "Too many trigger events lie within two seconds of the photos to pair them (" +
+                std::to_string(total) + " possible pairs, at most " +
+                std::to_string(PhotoPairing::kMostCandidates) + "). Do the log's times move?");
+        candidateEvent_.reserve(static_cast<size_t>(total));
+        for (const int photo : timeOrder_) {
+            const auto [from, to] = reach(photoMs_[size_t(photo)]);
+            const auto first = candidateEvent_.insert(candidateEvent_.end(), from, to);
+            std::sort(first, candidateEvent_.end());
+        }
+    }
+
+    void WeighCandidates() {
+        candidateWeight_.resize(candidateEvent_.size());
+        WeightAboveTree later(eventMs_.size());
+        for (size_t rank = timeOrder_.size(); rank-- > 0;) {
+            // Pairs of the same photo must not build on one another: all of them
+            // are weighed before any is stored.
+            for (size_t c = candidateStart_[rank]; c < candidateStart_[rank + 1]; ++c) {
+                const Weight after = later.Above(candidateEvent_[c]);
+                candidateWeight_[c] = {after.score + ScoreOf(rank, candidateEvent_[c]),
+                                       after.pairs + 1};
+                best_ = std::max(best_, candidateWeight_[c]);
+            }
+            for (size_t c = candidateStart_[rank]; c < candidateStart_[rank + 1]; ++c)
+                later.Raise(candidateEvent_[c], candidateWeight_[c]);
+        }
+    }
+
+    // Among the best pairings, the one that pairs each photo, earliest first,
+    // whenever it can, and with the earliest event it can.
+    std::vector<int> ChooseFirstBest() const {
+        std::vector<int> eventOfPhoto(photoMs_.size(), PhotoPairing::kUnpaired);
+        Weight rest = best_;
+        int lastEvent = -1;
+        for (size_t rank = 0; rank < timeOrder_.size() && rest.pairs > 0; ++rank) {
+            for (size_t c = candidateStart_[rank]; c < candidateStart_[rank + 1]; ++c) {
+                const int event = candidateEvent_[c];
+                if (event <= lastEvent || candidateWeight_[c] != rest)
+                    continue;
+                eventOfPhoto[size_t(timeOrder_[rank])] = event;
+                rest.score -= ScoreOf(rank, event);
+                rest.pairs -= 1;
+                lastEvent = event;
+                break;
+            }
+        }
+        return eventOfPhoto;
+    }
+
+    std::int64_t ScoreOf(size_t rank, int event) const {
+        const std::int64_t distance = photoMs_[size_t(timeOrder_[rank])] - eventMs_[size_t(event)];
+        return kPairingToleranceMs - (distance < 0 ? -distance : distance);
+    }
+
+    const std::vector<std::int64_t>& eventMs_;
+    const std::vector<std::int64_t>& photoMs_;
+    std::vector<int> timeOrder_; // photo indexes in time order
+    // The events in reach of the photo of rank k, ascending:
+    // candidateEvent_[candidateStart_[k] .. candidateStart_[k + 1]).
+    std::vector<size_t> candidateStart_;
+    std::vector<int> candidateEvent_;
+    // The best pairing of this photo and the later ones that uses this pair.
+    std::vector<Weight> candidateWeight_;
+    Weight best_;
+};
+
+} // namespace
+
+PhotoPairing::PhotoPairing(const std::vector<std::int64_t>& eventMs,
+                           const std::vector<std::int64_t>& photoMs)
+    : eventOfPhoto_(PairingSolver(eventMs, photoMs).Solve()) {
+    pairedCount_ = static_cast<int>(std::count_if(eventOfPhoto_.begin(), eventOfPhoto_.end(),
+                                                  [](int event) { return event != kUnpaired; }));
 }

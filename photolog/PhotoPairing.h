@@ -2,78 +2,68 @@
 
 #include "TriggerTable.h"
 
-#include <QString>
-
 #include <cstdint>
-#include <optional>
+#include <stdexcept>
 #include <vector>
 
-// A photo pairs with an event whose time lies within this distance of the
+// A photo and an event can pair when the event lies within this distance of the
 // photo's corrected time, both bounds included.
 constexpr std::int64_t kPairingToleranceMs = 2000;
-
-// The start row: the start counter with its fraction cut off, used directly as a
-// row of the table.
-int StartRowOfCounter(double startCounter);
 
 // The column whose name is "Time", ignoring letter case, leftmost; -1 if none.
 int TimeColumnOf(const TriggerTable& table);
 
-// The times of the trigger events in whole milliseconds, each read from its
-// time text once, when first needed. Rows are grid rows, 1 the first event.
+// The times of all trigger events in whole milliseconds, in table order, read
+// once when made: an unreadable one ends a run before any photo is paired,
+// whichever photos would have reached it. Throws TimeTextError naming the row and
+// its text, or when there is no time column.
 class EventTimes {
 public:
     EventTimes(const TriggerTable& table, int timeColumn);
 
-    int EventCount() const { return eventCount_; }
-    // Throws TimeTextError naming the row and its text when the text does not
-    // read, or when there is no time column or no such row.
-    std::int64_t At(int row);
+    int EventCount() const { return static_cast<int>(times_.size()); }
+    // Rows are grid rows, 1 the first event. Throws TimeTextError for no such row.
+    std::int64_t At(int row) const;
+    // Index 0 is the first event.
+    const std::vector<std::int64_t>& All() const { return times_; }
 
 private:
-    const TriggerTable& table_;
-    int timeColumn_;
-    int eventCount_;
-    std::vector<std::optional<std::int64_t>> times_;
+    std::vector<std::int64_t> times_;
 };
 
-// Pairs photos, in their order, with the trigger events in table order. Starting
-// at the event after the last paired one, events that lie before a photo's
-// window are passed over (they had no photo); the first one at or after the
-// window's lower bound pairs when it lies within the window. A photo that does
-// not pair leaves the event pointer where it was.
+// More candidate pairs than can be weighed in reasonable memory and time: a log
+// whose times barely move, against thousands of photos taken at once.
+class PairingError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Which trigger event each photo was taken at. Photos are taken in time order
+// (ties in the order given); events stay in table order. A photo and an event
+// can pair when they lie within kPairingToleranceMs, each pair scoring the
+// tolerance less their distance. Of all pairings that keep the order (of two
+// paired photos, the earlier has the earlier event) the one chosen has the
+// highest total score; then the most pairs; then, at the first photo where two
+// differ, the one that pairs that photo, and then with the earlier event. So a
+// stray photo, a missed trigger or triggers a second apart cannot shift every
+// later photo onto the wrong event, as taking the next event in reach would.
 class PhotoPairing {
 public:
-    PhotoPairing(const TriggerTable& table, EventTimes& times, std::vector<bool> switches,
-                 int dataSeperator);
+    static constexpr int kUnpaired = -1;
 
-    // The row tail of the paired event, or empty text when the photo does not
-    // pair; correctedTime is the photo's time plus the clock difference.
-    QString Pair(std::int64_t correctedTimeMs);
+    // eventMs: the events' times in table order; photoMs: the photos' corrected
+    // times. Throws PairingError beyond kMostCandidates.
+    PhotoPairing(const std::vector<std::int64_t>& eventMs,
+                 const std::vector<std::int64_t>& photoMs);
 
-    // The row of the event paired last; 0 before the first pair.
-    int EventPointer() const { return eventPointer_; }
+    // Per photo, in the order given: the index of its event, or kUnpaired.
+    const std::vector<int>& EventOfPhoto() const { return eventOfPhoto_; }
     int PairedCount() const { return pairedCount_; }
 
+    // Candidate pairs weighed at most: some hundred megabytes.
+    static constexpr std::int64_t kMostCandidates = 16'000'000;
+
 private:
-    // The first event after the pointer not before lower; 0 when there is none.
-    int FirstEventFrom(std::int64_t lowerMs);
-
-    // Where the last search stopped. While the pointer stands and the lower
-    // bound does not fall, the events it passed over lie before the new bound
-    // too, so photos that pair with nothing (a wrong clock, photos past the log's
-    // end) do not scan the rest of the log once each.
-    struct LastSearch {
-        int pointer = -1;
-        std::int64_t lowerMs = 0;
-        int stoppedAt = 0; // the row found, or one past the last event
-    };
-
-    const TriggerTable& table_;
-    EventTimes& times_;
-    std::vector<bool> switches_;
-    int dataSeperator_;
-    int eventPointer_ = 0;
+    std::vector<int> eventOfPhoto_;
     int pairedCount_ = 0;
-    LastSearch lastSearch_;
 };

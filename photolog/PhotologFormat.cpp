@@ -48,6 +48,13 @@ QString RowTail(const TriggerTable& table, int row, const std::vector<bool>& swi
     return tail;
 }
 
+bool WritesAnyColumn(const TriggerTable& table, const std::vector<bool>& switches,
+                     int dataSeperator) {
+    const int columns = std::min<int>(table.ColCount(), static_cast<int>(switches.size()));
+    return SeparatorChar(dataSeperator) &&
+           std::any_of(switches.begin(), switches.begin() + columns, [](bool on) { return on; });
+}
+
 QString HeaderLine(const TriggerTable& table, const std::vector<bool>& switches,
                    int dataSeperator) {
     return QStringLiteral("# Filename") + RowTail(table, 0, switches, dataSeperator);

@@ -24,6 +24,10 @@ std::optional<QString> LayoutCommentLine(int dataFormat);
 QString RowTail(const TriggerTable& table, int row, const std::vector<bool>& switches,
                 int dataSeperator);
 
+// Whether a row tail holds anything: a column switched on and a separator chosen.
+bool WritesAnyColumn(const TriggerTable& table, const std::vector<bool>& switches,
+                     int dataSeperator);
+
 // "# Filename" followed by the row tail of the names.
 QString HeaderLine(const TriggerTable& table, const std::vector<bool>& switches, int dataSeperator);
 

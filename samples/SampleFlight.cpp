@@ -29,14 +29,15 @@ QString Fixed(double value, int decimals) {
 }
 
 QString LogText(const std::vector<QDateTime>& triggerTimes,
-                const std::vector<TriggerPosition>& positions, int degreeDecimals) {
+                const std::vector<TriggerPosition>& positions, int degreeDecimals,
+                int firstCounter) {
     if (positions.size() < triggerTimes.size())
         Fail(QStringLiteral("a position is missing for a trigger event"));
     QString text = QStringLiteral(
         "#Counter;Time;Longitude;Latitude;GPSAltitude[m](raw);BaroAltitude[m];Compass[deg]\r\n");
     for (size_t i = 0; i < triggerTimes.size(); ++i) {
         const TriggerPosition& at = positions[i];
-        text += QString::number(i + 1) + QLatin1Char(';') +
+        text += QString::number(firstCounter + static_cast<qint64>(i)) + QLatin1Char(';') +
                 triggerTimes[i].toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char(';') +
                 Fixed(at.longitude, degreeDecimals) + QLatin1Char(';') +
                 Fixed(at.latitude, degreeDecimals) + QLatin1Char(';') + Fixed(at.gpsAltitude, 1) +
@@ -137,14 +138,15 @@ std::vector<TriggerPosition> LawnMowerPositions(int events, int eventsPerLeg) {
     return positions;
 }
 
-QString TriggerLogText(const std::vector<QDateTime>& triggerTimes) {
-    return LogText(triggerTimes, LinePositions(static_cast<int>(triggerTimes.size())), 4);
+QString TriggerLogText(const std::vector<QDateTime>& triggerTimes, int firstCounter) {
+    return LogText(triggerTimes, LinePositions(static_cast<int>(triggerTimes.size())), 4,
+                   firstCounter);
 }
 
 // A survey needs its positions to the centimetre.
 QString TriggerLogText(const std::vector<QDateTime>& triggerTimes,
-                       const std::vector<TriggerPosition>& positions) {
-    return LogText(triggerTimes, positions, 7);
+                       const std::vector<TriggerPosition>& positions, int firstCounter) {
+    return LogText(triggerTimes, positions, 7, firstCounter);
 }
 
 SampleFlight WriteSampleFlight(const QString& folder, const SampleFlightPlan& plan) {
@@ -158,22 +160,31 @@ SampleFlight WriteSampleFlight(const QString& folder, const SampleFlightPlan& pl
     for (int event = 1; event <= plan.events; ++event)
         flight.triggerTimes.push_back(
             plan.firstTrigger.addSecs(qint64(event - 1) * plan.secondsBetweenEvents));
-    const QString logText = plan.pattern == FlightPattern::LawnMower
-                                ? TriggerLogText(flight.triggerTimes,
-                                                 LawnMowerPositions(plan.events, plan.eventsPerLeg))
-                                : TriggerLogText(flight.triggerTimes);
+    const QString logText =
+        plan.pattern == FlightPattern::LawnMower
+            ? TriggerLogText(flight.triggerTimes,
+                             LawnMowerPositions(plan.events, plan.eventsPerLeg), plan.firstCounter)
+            : TriggerLogText(flight.triggerTimes, plan.firstCounter);
     WriteBytes(flight.logPath, logText.toUtf8());
 
     int number = plan.firstPhotoNumber;
-    const auto takePhoto = [&](const QDateTime& logTime, int event) {
-        const QDateTime cameraTime = logTime.addMSecs(plan.cameraClockOffsetMs);
-        const QString path = flight.photoFolder + plan.photoPrefix +
-                             QStringLiteral("%1").arg(number++, 4, 10, QLatin1Char('0')) +
+    const auto nextName = [&] {
+        const QString name = plan.photoPrefix +
+                             QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')) +
                              plan.photoSuffix;
+        number = plan.cameraCounterWraps && number == 9999 ? 1 : number + 1;
+        return name;
+    };
+    const auto takePhotoNamed = [&](const QString& name, const QDateTime& logTime, int event) {
+        const QDateTime cameraTime = logTime.addMSecs(plan.cameraClockOffsetMs);
+        const QString path = flight.photoFolder + name;
         WriteSampleJpeg(path, cameraTime);
         SetModificationTime(path, cameraTime);
         flight.photoPaths << path;
         flight.photoEvents.push_back(event);
+    };
+    const auto takePhoto = [&](const QDateTime& logTime, int event) {
+        takePhotoNamed(nextName(), logTime, event);
     };
     for (int event = 1; event <= plan.events; ++event) {
         const QDateTime& logTime = flight.triggerTimes[size_t(event - 1)];
@@ -181,6 +192,8 @@ SampleFlight WriteSampleFlight(const QString& folder, const SampleFlightPlan& pl
             takePhoto(logTime, event);
         if (event == plan.extraPhotoAfter)
             takePhoto(logTime.addMSecs(qint64(plan.secondsBetweenEvents) * 500), 0);
+        if (event == plan.strayPhotoNear)
+            takePhotoNamed(QStringLiteral("DSC_0001.JPG"), logTime.addMSecs(1200), 0);
     }
     return flight;
 }

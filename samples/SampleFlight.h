@@ -22,8 +22,13 @@ struct SampleFlightPlan {
     qint64 cameraClockOffsetMs = 0; // camera clock minus log clock
     int missedTrigger = 0;          // event (from 1) that got no photo; 0: none
     int extraPhotoAfter = 0;        // event (from 1) after whose photo one more is taken; 0: none
+    // A photo of another camera copied into the folder ("DSC_0001.JPG", first in
+    // name order), taken 1.2 s after this event (from 1); 0: none.
+    int strayPhotoNear = 0;
+    int firstCounter = 1; // the log's counter of the first event
     QString photoPrefix = QStringLiteral("IMG_");
     int firstPhotoNumber = 1;
+    bool cameraCounterWraps = false; // after 9999 the camera numbers from 0001 again
     QString photoSuffix = QStringLiteral(".JPG");
     QString logName = QStringLiteral("trigger.txt");
     FlightPattern pattern = FlightPattern::Line;
@@ -51,7 +56,7 @@ struct SampleFlight {
     QString logPath;
     QString photoFolder;                 // ends in a path separator
     QStringList photoPaths;              // in the order taken
-    std::vector<int> photoEvents;        // the event (from 1) of each photo; 0 for the extra one
+    std::vector<int> photoEvents;        // the event (from 1) of each photo; 0 for extra and stray
     std::vector<QDateTime> triggerTimes; // log clock, per event
 };
 
@@ -60,13 +65,13 @@ struct SampleFlight {
 // the camera's time. Throws std::runtime_error when a file cannot be written.
 SampleFlight WriteSampleFlight(const QString& folder, const SampleFlightPlan& plan);
 
-// The log's header and one line per event: counter, time
+// The log's header and one line per event: counter (from firstCounter), time
 // ("yyyy-mm-ddThh:mm:ss"), longitude, latitude, GPS and barometric altitude,
 // compass heading.
-QString TriggerLogText(const std::vector<QDateTime>& triggerTimes);
+QString TriggerLogText(const std::vector<QDateTime>& triggerTimes, int firstCounter = 1);
 // The same at the given positions, one per event.
 QString TriggerLogText(const std::vector<QDateTime>& triggerTimes,
-                       const std::vector<TriggerPosition>& positions);
+                       const std::vector<TriggerPosition>& positions, int firstCounter = 1);
 
 // A small valid baseline JPEG without metadata.
 QByteArray MinimalJpeg();

@@ -20,53 +20,57 @@
 
 namespace {
 
-constexpr int kSecondsBetweenEvents = 3;
-
-// A table of count events three seconds apart, as the log reader leaves it.
-std::unique_ptr<TriggerTable> EventTable(int count) {
+// A table of count events the given seconds apart, as the log reader leaves it.
+std::unique_ptr<TriggerTable> EventTable(int count, int secondsBetweenEvents) {
     std::vector<QDateTime> times;
     const QDateTime first(QDate(2016, 5, 12), QTime(10, 0));
     for (int i = 0; i < count; ++i)
-        times.push_back(first.addSecs(qint64(i) * kSecondsBetweenEvents));
+        times.push_back(first.addSecs(qint64(i) * secondsBetweenEvents));
     TriggerLogParse parse = ParseTriggerLog(TriggerLogText(times).toStdString());
     auto table = std::make_unique<TriggerTable>();
     table->ReplaceData(std::move(*parse.table));
     return table;
 }
 
-// One photo per event, a missed trigger every 100 events and an extra photo
-// every 100 photos, so that both kinds of search happen.
+// One photo per event, a few hundred milliseconds off in either direction, a
+// missed trigger every 100 events and an extra photo every 100 photos.
 std::vector<std::int64_t> PhotoTimes(const TriggerTable& table) {
-    EventTimes times(table, TimeColumnOf(table));
+    const EventTimes times(table, TimeColumnOf(table));
     std::vector<std::int64_t> photos;
     for (int row = 1; row <= times.EventCount(); ++row) {
         if (row % 100 == 50)
             continue;
-        photos.push_back(times.At(row) + 700);
+        photos.push_back(times.At(row) + (row * 7919) % 1300 - 400);
         if (row % 100 == 0)
             photos.push_back(times.At(row) + 1500);
     }
     return photos;
 }
 
-void BM_Pairing(benchmark::State& state) {
-    const auto table = EventTable(static_cast<int>(state.range(0)));
+// A run's pairing: every event's time text converted, then the photos paired.
+void BM_PairingOf(benchmark::State& state, int secondsBetweenEvents) {
+    const auto table = EventTable(static_cast<int>(state.range(0)), secondsBetweenEvents);
     const std::vector<std::int64_t> photos = PhotoTimes(*table);
-    const std::vector<bool> switches{false, true, true, true, false, false, false};
     int paired = 0;
     for (auto _ : state) {
-        // A run converts every event's time text again.
-        EventTimes times(*table, TimeColumnOf(*table));
-        PhotoPairing pairing(*table, times, switches, 0);
-        for (const std::int64_t photo : photos)
-            benchmark::DoNotOptimize(pairing.Pair(photo));
-        paired = pairing.PairedCount();
+        const EventTimes times(*table, TimeColumnOf(*table));
+        paired = PhotoPairing(times.All(), photos).PairedCount();
     }
     state.counters["photos"] = static_cast<double>(photos.size());
     state.counters["paired"] = paired;
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(photos.size()));
 }
+
+void BM_Pairing(benchmark::State& state) {
+    BM_PairingOf(state, 3);
+}
 BENCHMARK(BM_Pairing)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// Triggers a second apart: up to five events in reach of each photo.
+void BM_PairingOneSecond(benchmark::State& state) {
+    BM_PairingOf(state, 1);
+}
+BENCHMARK(BM_PairingOneSecond)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 class NullView : public OutputRunView {
 public:
@@ -107,7 +111,7 @@ void BM_OutputRun(benchmark::State& state) {
     const FlightOnDisk& f = Flight(static_cast<int>(state.range(0)));
     OutputRunSettings settings;
     settings.photoPath = f.flight.photoPaths[0];
-    settings.startRow = 1;
+    settings.startCounter = 1;
     settings.outputName = QStringLiteral("photolog.txt");
     settings.switches = {false, true, true, true, true, true, true};
     NullView view;

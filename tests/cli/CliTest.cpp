@@ -208,8 +208,9 @@ TEST(CliInterruptTest, CtrlCStopsTheRunWritesNothingAndExits130) {
     QTemporaryDir dir;
     // Long photo names make the memo lines of a third of the photos more than a
     // pipe and the program's output buffer hold. Once the test stops reading,
-    // the program waits at a write in the middle of its photos until the
-    // interrupt has been sent, however fast it runs.
+    // the program waits at a write while reading its photos or reporting them,
+    // before the photo log is written, until the interrupt has been sent,
+    // however fast it runs.
     constexpr int kPhotos = 1500;
     SampleFlightPlan plan = SurveyPlan(kPhotos);
     plan.photoPrefix = QStringLiteral("IMG_%1_").arg(QString(200, QLatin1Char('x')));

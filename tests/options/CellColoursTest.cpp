@@ -22,44 +22,6 @@ TEST(CellColours, FourBackgrounds) {
     EXPECT_EQ(FromWindowsColor(0x99EEAA), QColor(170, 238, 153));
 }
 
-struct BandCase {
-    const char* name;
-    QStringList header;
-    QString counterCell;
-    double startValue;
-    bool expected;
-};
-
-void PrintTo(const BandCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class StartRowTest : public ::testing::TestWithParam<BandCase> {};
-
-TEST_P(StartRowTest, MarksRowsWhoseCounterEqualsTheStartValue) {
-    const BandCase& c = GetParam();
-    TriggerTable table;
-    QStringList row;
-    for (const QString& name : c.header)
-        row << (name.compare("counter", Qt::CaseInsensitive) == 0 ? c.counterCell : "7");
-    FillTable(table, {c.header, row});
-    EXPECT_EQ(IsStartRow(table, 1, c.startValue), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Options, StartRowTest,
-    ::testing::Values(BandCase{"Equal", {"Counter", "Time"}, "2", 2, true},
-                      BandCase{"Other", {"Counter", "Time"}, "3", 2, false},
-                      BandCase{
-                          "FoundByNameAnywhereInAnyCase", {"Time", "X", "COUNTER"}, "5", 5, true},
-                      BandCase{"OnlyTheCounterColumnCounts", {"Time", "Counter"}, "1", 7, false},
-                      BandCase{"NoCounterColumn", {"Time", "X"}, "", 7, false},
-                      BandCase{"NotAWholeNumber", {"Counter"}, "2.0", 2, false},
-                      BandCase{"Text", {"Counter"}, "two", 2, false},
-                      BandCase{"Negative", {"Counter"}, "-4", -4, true},
-                      BandCase{"FractionalStartValue", {"Counter"}, "2", 2.5, false}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST(CellColours, DisplayTextIsTrimmedOfBlanksAndControlCharacters) {
     EXPECT_EQ(CellDisplayText("  12.5\t "), "12.5");
     EXPECT_EQ(CellDisplayText(QString("\x01x y\x1f")), "x y");
@@ -90,7 +52,8 @@ TEST_F(DelegateTest, BackgroundFollowsSwitchAndStartRow) {
     EXPECT_EQ(delegate.Background(table.index(1, 2)), QColor(255, 255, 255));
 }
 
-// The counter column is found again whenever the columns change under the grid.
+// The start event is found again whenever the columns or cells change under the
+// grid.
 TEST_F(DelegateTest, StartRowFollowsTheCounterColumnThroughChanges) {
     const QColor startRow(170, 255, 255), plain(255, 255, 255);
     ASSERT_EQ(delegate.Background(table.index(1, 0)), startRow);
@@ -98,11 +61,16 @@ TEST_F(DelegateTest, StartRowFollowsTheCounterColumnThroughChanges) {
     EXPECT_EQ(delegate.Background(table.index(1, 0)), startRow);
     table.MoveColumn(2, 0); // Counter, Time, Lat
     EXPECT_EQ(delegate.Background(table.index(1, 0)), startRow);
-    table.SetCell(0, 0, QStringLiteral("Count"));
+    table.SetCell(0, 1, QStringLiteral("2"));
+    EXPECT_EQ(delegate.Background(table.index(0, 0)), startRow) << "the first event with it";
     EXPECT_EQ(delegate.Background(table.index(1, 0)), plain);
-    FillTable(table, {{"Counter", "Time", "Lat"}, {"2", "t1", "50"}, {"3", "t2", "51"}});
+    table.SetCell(0, 0, QStringLiteral("Count"));
+    startValue = 1; // without a counter column: the row
     EXPECT_EQ(delegate.Background(table.index(0, 0)), startRow);
     EXPECT_EQ(delegate.Background(table.index(1, 0)), plain);
+    FillTable(table, {{"Counter", "Time", "Lat"}, {"2", "t1", "50"}, {"1", "t2", "51"}});
+    EXPECT_EQ(delegate.Background(table.index(0, 0)), plain);
+    EXPECT_EQ(delegate.Background(table.index(1, 0)), startRow);
 }
 
 TEST_F(DelegateTest, PaintsTheWholeCellAndCentredBlackText) {

@@ -332,38 +332,46 @@ const double kAsLoaded = std::nan("");
 
 INSTANTIATE_TEST_SUITE_P(
     Options, PreviewEdges,
-    ::testing::Values(
-        PreviewCase{"CommaCellShowsAPoint",
-                    kHeader + "\n1;10,5 s;1;2;3;4;5\n",
-                    kAsLoaded,
-                    -2,
-                    {1, 2, 3, 4, 5, 6},
-                    "IMG_0001.JPG\t10.5 s"},
-        PreviewCase{"NoSwitchOn", kExample, kAsLoaded, -2, {2, 3, 4, 5, 6}, "IMG_0001.JPG"},
-        PreviewCase{"NoSeparator", kExample, kAsLoaded, -1, {}, "IMG_0001.JPG"},
-        PreviewCase{"StartBeyondTheLastRow",
-                    kHeader + "\n1;t;1;2;3;4;5\n2;t;1;2;3;4;5\n9;t;1;2;3;4;5\n",
-                    9,
-                    1,
-                    {},
-                    "IMG_0001.JPG,,,,,"},
-        PreviewCase{"CounterZeroShowsTheNames",
-                    kHeader + "\n0;t;1;2;3;4;5\n1;t;1;2;3;4;5\n",
-                    kAsLoaded,
-                    -2,
-                    {},
-                    "IMG_0001.JPG\tLongitude\tLatitude\tGPSAltitude[m](raw)\tBaroAltitude[m]\t"
-                    "Compass[deg]"}),
+    ::testing::Values(PreviewCase{"CommaCellShowsAPoint",
+                                  kHeader + "\n1;10,5 s;1;2;3;4;5\n",
+                                  kAsLoaded,
+                                  -2,
+                                  {1, 2, 3, 4, 5, 6},
+                                  "IMG_0001.JPG\t10.5 s"},
+                      PreviewCase{
+                          "NoSwitchOn", kExample, kAsLoaded, -2, {2, 3, 4, 5, 6}, "IMG_0001.JPG"},
+                      PreviewCase{"NoSeparator", kExample, kAsLoaded, -1, {}, "IMG_0001.JPG"},
+                      PreviewCase{"CounterBeyondTheRowCountNamesItsEvent",
+                                  kHeader + "\n1;t;1;2;3;4;5\n2;t;1;2;3;4;5\n9;t;6;7;8;9;10\n",
+                                  9,
+                                  1,
+                                  {},
+                                  "IMG_0001.JPG,6,7,8,9,10"},
+                      PreviewCase{"CounterThatNamesNoEventShowsEmptyFields",
+                                  kHeader + "\n1;t;1;2;3;4;5\n2;t;1;2;3;4;5\n9;t;6;7;8;9;10\n",
+                                  5,
+                                  1,
+                                  {},
+                                  "IMG_0001.JPG,,,,,"},
+                      PreviewCase{"CounterZeroNamesItsEvent",
+                                  kHeader + "\n0;t;1;2;3;4;5\n1;t;6;7;8;9;10\n",
+                                  kAsLoaded,
+                                  -2,
+                                  {},
+                                  "IMG_0001.JPG\t1\t2\t3\t4\t5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(OptionsPage, CountersFromFiveMarkTheirRowButPreviewTheFifthRow) {
+TEST_F(OptionsPage, CountersFromFiveMarkAndPreviewTheirEvent) {
     Load(kHeader + "\n5;t;1.5;0;0;0;0\n6;t;2.5;0;0;0;0\n7;t;3.5;0;0;0;0\n8;t;4.5;0;0;0;0\n"
                    "9;t;5.5;0;0;0;0\n");
     ChoosePhoto();
     EXPECT_EQ(window->EFirstPosition->value(), 5);
     EXPECT_EQ(Background(0, 1), kCyan);
     EXPECT_EQ(Background(0, 5), kWhite);
-    EXPECT_EQ(window->LPreview1->text(), "IMG_0001.JPG\t5.5\t0\t0\t0\t0");
+    EXPECT_EQ(window->LPreview1->text(), "IMG_0001.JPG\t1.5\t0\t0\t0\t0");
+    window->EFirstPosition->setValue(8);
+    EXPECT_EQ(Background(0, 4), kCyan);
+    EXPECT_EQ(Preview(), "IMG_0001.JPG\t4.5\t0\t0\t0\t0");
 }
 
 TEST_F(OptionsPage, CommaCellKeepsItsCommaInTheTable) {

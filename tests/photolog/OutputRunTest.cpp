@@ -31,16 +31,19 @@ QString Identity(const QString& text) {
 
 // The photo log's expected lines: the two header lines, then the paired photos
 // with the Time, Longitude and Latitude cells of their events.
+// The paired photos' lines come in name order.
 QStringList ExpectedPhotolog(const FlightFixture& f, const std::vector<int>& skippedPhotos = {}) {
-    QStringList lines{"# QZ Photolog (Agisoft format)", "# Filename\tTime\tLongitude\tLatitude"};
+    QStringList rows;
     for (qsizetype i = 0; i < f.flight.photoPaths.size(); ++i) {
         const int event = f.flight.photoEvents[size_t(i)];
         if (event == 0 || std::count(skippedPhotos.begin(), skippedPhotos.end(), i))
             continue;
-        lines << QFileInfo(f.flight.photoPaths[i]).fileName() + "\t" + f.table.Cell(1, event) +
-                     "\t" + f.table.Cell(2, event) + "\t" + f.table.Cell(3, event);
+        rows << QFileInfo(f.flight.photoPaths[i]).fileName() + "\t" + f.table.Cell(1, event) +
+                    "\t" + f.table.Cell(2, event) + "\t" + f.table.Cell(3, event);
     }
-    return lines;
+    rows.sort();
+    return QStringList{"# QZ Photolog (Agisoft format)", "# Filename\tTime\tLongitude\tLatitude"} +
+           rows;
 }
 
 std::string Bytes(const QStringList& lines) {
@@ -187,8 +190,9 @@ TEST(OutputRun, EscAfterPhotoTenWritesNothingAndKeepsTheEarlierPhotolog) {
         OutputRun(f.table, f.SettingsFrom(0), view, Identity, ExifPluginSource()).Execute();
     EXPECT_TRUE(result.stopped);
     EXPECT_TRUE(result.outputPath.isEmpty());
-    ASSERT_EQ(view.memo.size(), 5 + 11 + 1); // photos 0 to 10 are shown
-    EXPECT_EQ(view.memo[15], "IMG_0011.JPG: ? 10:23:23 ok.");
+    EXPECT_EQ(view.steps, 11) << "photos 0 to 10 were read";
+    // Pairing needs every photo's time: nothing was paired, and no photo shown.
+    ASSERT_EQ(view.memo.size(), 5 + 1);
     EXPECT_EQ(view.memo.back(), "STOPPED: User canceled operation");
     EXPECT_EQ(ReadFile(f.PhotologPath()), "earlier photolog\r\n");
     EXPECT_EQ(view.waitDepth, 0);
@@ -240,32 +244,60 @@ TEST(OutputRun, AnUnreadableStartTimeEndsTheRunBeforeTheMemoIsCleared) {
     EXPECT_FALSE(QFile::exists(f.PhotologPath()));
 }
 
-TEST(OutputRun, AnUnreadableEventTimeEndsTheRunWhenPairingReachesItKeepingTheMemo) {
+// No photo reaches the last event, yet its time is read before any photo.
+TEST(OutputRun, AnUnreadableEventTimeAfterTheLastPhotosEventEndsTheRunFirst) {
     FlightFixture f(FlightOf(6));
-    f.table.SetCell(1, 4, "");
+    f.table.SetCell(1, 6, "");
+    ASSERT_TRUE(QFile::remove(f.flight.photoPaths[5]));
     RecordingView view;
+    view.memo << "previous run";
     const std::string error =
         ErrorOf(OutputRun(f.table, f.SettingsFrom(0), view, Identity, ExifPluginSource()));
-    EXPECT_NE(error.find("row 4"), std::string::npos) << error;
-    EXPECT_EQ(view.memo.back(), "IMG_0003.JPG: ? 10:22:43 ok.");
+    EXPECT_NE(error.find("row 6"), std::string::npos) << error;
+    EXPECT_EQ(view.memo, QStringList{"previous run"});
+    EXPECT_EQ(view.steps, 0);
     EXPECT_EQ(view.waitDepth, 0);
     EXPECT_TRUE(view.progressHidden);
     EXPECT_FALSE(QFile::exists(f.PhotologPath()));
 }
 
-TEST(OutputRun, NoStartRowOrNoTimeColumnIsAClearError) {
+TEST(OutputRun, AStartCounterThatNamesNoEventOrNoTimeColumnIsAClearError) {
     FlightFixture f(FlightOf(2));
     OutputRunSettings settings = f.SettingsFrom(0);
-    settings.startRow = 3;
+    settings.startCounter = 3;
     RecordingView view;
-    const std::string noRow =
+    const std::string noEvent =
         ErrorOf(OutputRun(f.table, settings, view, Identity, ExifPluginSource()));
-    EXPECT_NE(noRow.find("no trigger event in row 3"), std::string::npos) << noRow;
+    EXPECT_EQ(noEvent, "No trigger event has the start counter: 3");
+    EXPECT_FALSE(view.reportShown) << "the run did not start";
     f.table.SetCell(1, 0, "Clock");
     RecordingView freshView;
     const std::string noTime =
         ErrorOf(OutputRun(f.table, f.SettingsFrom(0), freshView, Identity, ExifPluginSource()));
     EXPECT_NE(noTime.find("no \"Time\" column"), std::string::npos) << noTime;
+    EXPECT_FALSE(QFile::exists(f.PhotologPath()));
+}
+
+// Counters that continue from an earlier flight, a phone photo that sorts first
+// and a camera counter that wraps: every real photo gets its own event.
+TEST(OutputRun, ASecondFlightWithAStrayPhotoAndAWrappedCameraCounter) {
+    SampleFlightPlan plan;
+    plan.events = 20;
+    plan.firstCounter = 245;
+    plan.firstPhotoNumber = 9991;
+    plan.cameraCounterWraps = true;
+    plan.strayPhotoNear = 12;
+    plan.missedTrigger = 15;
+    FlightFixture f(plan);
+    ASSERT_TRUE(f.flight.photoPaths.contains(f.flight.photoFolder + "IMG_0001.JPG"));
+    OutputRunSettings settings = f.SettingsFrom(2);
+    settings.startCounter = 247;
+    RecordingView view;
+    const OutputRunResult result =
+        OutputRun(f.table, settings, view, Identity, ExifPluginSource()).Execute();
+    EXPECT_EQ(result.pairedCount, 19);
+    EXPECT_EQ(view.memo[5], "DSC_0001.JPG: ? 10:23:29 File skipped:");
+    EXPECT_EQ(ReadFile(f.PhotologPath()), Bytes(ExpectedPhotolog(f)));
 }
 
 #ifdef Q_OS_UNIX

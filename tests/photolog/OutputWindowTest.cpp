@@ -122,7 +122,9 @@ TEST_F(OutputWindowTest, EscStopsTheRunWithoutWritingAFile) {
     });
     driver.CreatePhotolog();
     EXPECT_EQ(driver.MemoLines().last(), "STOPPED: User canceled operation");
-    EXPECT_EQ(driver.MemoLines().filter(": ? ").size(), 1); // seen after photo 0
+    // Seen after photo 0: no photo was paired, so none is reported.
+    EXPECT_EQ(driver.MemoLines().filter(": ? ").size(), 0);
+    EXPECT_EQ(window().ProgressBar->value(), 1);
     EXPECT_FALSE(QFile::exists(PhotologPath()));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

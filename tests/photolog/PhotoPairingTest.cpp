@@ -3,174 +3,204 @@
 
 #include "TableFixture.h"
 
-#include <QTime>
-
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <random>
 #include <vector>
 
 namespace {
 
-constexpr std::int64_t kSecond = 1000;
-const std::int64_t kStart = EventTimeMilliseconds("2016-05-12T10:00:00");
+using Ms = std::vector<std::int64_t>;
 
-// A table whose events lie at the given seconds after 10:00:00, with the
-// columns Counter, Time, Lat; the time column can be put first.
-void FillEvents(TriggerTable& table, const std::vector<int>& seconds, bool timeFirst = false) {
-    std::vector<QStringList> rows{timeFirst ? QStringList{"Time", "Counter", "Lat"}
-                                            : QStringList{"Counter", "Time", "Lat"}};
-    for (size_t i = 0; i < seconds.size(); ++i) {
-        const QString time = QTime(10, 0).addSecs(seconds[i]).toString(QStringLiteral("HH:mm:ss"));
-        const QString stamp = QStringLiteral("2016-05-12T") + time;
-        const QString counter = QString::number(i + 1);
-        const QString lat = QStringLiteral("50,%1").arg(i + 1);
-        rows.push_back(timeFirst ? QStringList{stamp, counter, lat}
-                                 : QStringList{counter, stamp, lat});
-    }
-    FillTable(table, rows);
-}
-
-struct PairingRun {
-    std::vector<int> pairedEvents; // per photo: the event row, 0 when skipped
-    std::vector<QString> tails;
-};
-
-// Pairs photos at the given milliseconds after 10:00:00.
-PairingRun PairAll(const TriggerTable& table, const std::vector<std::int64_t>& photoMs,
-                   std::vector<bool> switches = {false, false, true}) {
-    EventTimes times(table, TimeColumnOf(table));
-    PhotoPairing pairing(table, times, std::move(switches), 2);
-    PairingRun run;
-    for (const std::int64_t ms : photoMs) {
-        const int before = pairing.EventPointer();
-        const QString tail = pairing.Pair(kStart + ms);
-        run.tails.push_back(tail);
-        run.pairedEvents.push_back(tail.isEmpty() ? 0 : pairing.EventPointer());
-        if (tail.isEmpty()) {
-            EXPECT_EQ(pairing.EventPointer(), before) << "a skipped photo moved the pointer";
-        }
-    }
-    return run;
+// Per photo, in the order given: the event it pairs with counted from 1, 0 when
+// it does not pair.
+std::vector<int> PairedEvents(const Ms& eventMs, const Ms& photoMs) {
+    const PhotoPairing pairing(eventMs, photoMs);
+    std::vector<int> events;
+    for (const int event : pairing.EventOfPhoto())
+        events.push_back(event + 1);
+    return events;
 }
 
 struct PairingCase {
     const char* name;
-    std::vector<int> eventSeconds;
-    std::vector<std::int64_t> photoMs;
-    std::vector<int> expectedEvents;
+    Ms eventMs; // table order
+    Ms photoMs; // name order
+    std::vector<int> expected;
 };
+
+void PrintTo(const PairingCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PairingTest : public ::testing::TestWithParam<PairingCase> {};
 
-TEST_P(PairingTest, PairsPhotosWithEventsInOrder) {
+TEST_P(PairingTest, ChoosesTheBestOrderPreservingPairing) {
     const PairingCase& c = GetParam();
-    TriggerTable table;
-    FillEvents(table, c.eventSeconds);
-    EXPECT_EQ(PairAll(table, c.photoMs).pairedEvents, c.expectedEvents);
+    EXPECT_EQ(PairedEvents(c.eventMs, c.photoMs), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pairing, PairingTest,
     ::testing::Values(
-        PairingCase{"CleanFlight", {0, 5, 10, 15}, {0, 5000, 10000, 15000}, {1, 2, 3, 4}},
-        PairingCase{"OneSecondEitherSide", {0, 5, 10}, {1000, 4000, 11000}, {1, 2, 3}},
-        PairingCase{"ExactlyTwoSecondsEitherSidePairs", {0, 5, 10}, {2000, 3000, 12000}, {1, 2, 3}},
-        PairingCase{"JustOutsideTwoSecondsDoesNot", {0, 5}, {2001, -2001}, {0, 0}},
-        PairingCase{"ThreeSecondsAwayDoesNot", {0, 10}, {3000, 7000}, {0, 0}},
-        PairingCase{"MissedShotDoesNotStopPairing",
-                    {0, 5, 10, 15, 20},
+        PairingCase{"CleanFlight", {0, 5000, 10000, 15000}, {0, 5000, 10000, 15000}, {1, 2, 3, 4}},
+        PairingCase{
+            "TwoSecondsEitherSideIsInReach", {0, 5000, 10000}, {2000, 3000, 12000}, {1, 2, 3}},
+        PairingCase{"JustBeyondTwoSecondsIsNot", {0, 5000}, {2001, -2001}, {0, 0}},
+        PairingCase{"MissedTrigger",
+                    {0, 5000, 10000, 15000, 20000},
                     {0, 10000, 15000, 20000},
                     {1, 3, 4, 5}},
-        PairingCase{"SeveralMissedShotsInARow", {0, 5, 10, 15, 20}, {0, 20000}, {1, 5}},
-        PairingCase{"ExtraShotIsSkippedAndTheNextPhotoPairs",
-                    {0, 5, 10},
-                    {0, 2500, 5000, 10000},
-                    {1, 0, 2, 3}},
-        PairingCase{"MissedAndExtraShot", {0, 5, 10, 15}, {0, 2500, 10000, 15000}, {1, 0, 3, 4}},
-        PairingCase{"APairedEventIsNeverTakenAgain", {0, 5}, {0, 0, 500}, {1, 0, 0}},
-        PairingCase{"PhotoBeforeAllEventsIsSkipped", {10, 15}, {0, 10000, 15000}, {0, 1, 2}},
-        PairingCase{"PhotosAfterTheLastEventAreSkipped", {0}, {0, 5000, 10000}, {1, 0, 0}},
-        // Photos out of time order after a skipped one: the search starts over.
+        // The old rule took the first event in reach and shifted every later
+        // photo by one event.
+        PairingCase{"ExtraPhotoNearerTheNextTriggerStaysUnpaired",
+                    {0, 1000, 2000, 3000, 4000, 5000},
+                    {0, 600, 1250, 2250, 3250, 4250, 5250},
+                    {1, 0, 2, 3, 4, 5, 6}},
+        PairingCase{"OneHertzWithAMissedTriggerAndAnExtraPhoto",
+                    {0, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000},
+                    {300, 1300, 2300, 3300, 5300, 6300, 6600, 7300, 8300, 9300},
+                    {1, 2, 3, 4, 6, 7, 0, 8, 9, 10}},
+        // IMG_0001, IMG_0002 after IMG_9998, IMG_9999: name order is not time order.
+        PairingCase{"WrappedCameraCounter",
+                    {1000, 2000, 3000, 4000},
+                    {3000, 4000, 1000, 2000},
+                    {3, 4, 1, 2}},
+        // DSC_0001 sorts first but was taken beside the third trigger.
+        PairingCase{"StrayPhotoFirstInNameOrder",
+                    {0, 5000, 10000, 15000, 20000},
+                    {11500, 0, 5000, 10200, 15000, 20000},
+                    {0, 1, 2, 3, 4, 5}},
+        PairingCase{"NearerPhotoWinsAContestedEvent", {0, 5000}, {0, 4200, 5100}, {1, 0, 2}},
+        PairingCase{"EqualDistancesTakeTheEarlierEvent", {0, 2000}, {1000}, {1}},
+        PairingCase{"EqualTimesTakeThePhotoFirstInNameOrder", {1000}, {1000, 1000}, {1, 0}},
+        // Equal totals: the pairing with more pairs, though the second scores 0.
+        PairingCase{"APairAtTheBoundStillCounts", {0, 4000}, {0, 2000}, {1, 2}},
+        // Events out of time order cannot all pair; of two equal pairings the
+        // one that pairs the earlier photo wins.
         PairingCase{
-            "AnEarlierPhotoAfterASkippedOnePairs", {0, 10, 20}, {0, 14000, 10000}, {1, 0, 2}},
-        PairingCase{"AfterASkippedPhotoTheSearchGoesOnWhereItStopped",
-                    {0, 10, 11, 20},
-                    {0, 6500, 12500},
-                    {1, 0, 3}},
-        PairingCase{"NoEvents", {}, {0}, {0}}),
+            "CrossingEvents", {0, 10000, 5000, 15000}, {0, 5000, 10000, 15000}, {1, 3, 0, 4}},
+        PairingCase{"AnEventPairsOnce", {0, 5000}, {0, 0, 500}, {1, 0, 0}},
+        PairingCase{"NoEvents", {}, {0}, {0}}, PairingCase{"NoPhotos", {0}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Pairing, TheTailIsTheEventsRowTail) {
-    TriggerTable table;
-    FillEvents(table, {0, 5});
-    const PairingRun run = PairAll(table, {1900, 5000}, {true, true, true});
-    EXPECT_EQ(run.tails[0], ";1;2016-05-12T10:00:00;50.1");
-    EXPECT_EQ(run.tails[1], ";2;2016-05-12T10:00:05;50.2");
+// The rule by brute force: every order-preserving pairing, in the order of
+// preference at each photo (the earliest event first, unpaired last), keeping
+// the first of the highest score and then pair count.
+class ExhaustivePairing {
+public:
+    ExhaustivePairing(const Ms& eventMs, const Ms& photoMs)
+        : eventMs_(eventMs), photoMs_(photoMs), order_(photoMs.size()),
+          current_(photoMs.size(), -1) {
+        std::iota(order_.begin(), order_.end(), 0);
+        std::stable_sort(order_.begin(), order_.end(),
+                         [&](size_t a, size_t b) { return photoMs[a] < photoMs[b]; });
+        Visit(0, -1, 0, 0);
+    }
+    std::vector<int> Best() const {
+        std::vector<int> events;
+        for (const int event : best_)
+            events.push_back(event + 1);
+        return events;
+    }
+
+private:
+    void Visit(size_t rank, int lastEvent, std::int64_t score, int pairs) {
+        if (rank == order_.size()) {
+            if (std::pair(score, pairs) > bestWeight_) {
+                bestWeight_ = {score, pairs};
+                best_ = current_;
+            }
+            return;
+        }
+        const size_t photo = order_[rank];
+        for (int event = lastEvent + 1; event < static_cast<int>(eventMs_.size()); ++event) {
+            const std::int64_t distance = std::llabs(photoMs_[photo] - eventMs_[size_t(event)]);
+            if (distance > kPairingToleranceMs)
+                continue;
+            current_[photo] = event;
+            Visit(rank + 1, event, score + kPairingToleranceMs - distance, pairs + 1);
+        }
+        current_[photo] = -1;
+        Visit(rank + 1, lastEvent, score, pairs);
+    }
+
+    const Ms& eventMs_;
+    const Ms& photoMs_;
+    std::vector<size_t> order_;
+    std::vector<int> current_;
+    std::vector<int> best_;
+    std::pair<std::int64_t, int> bestWeight_{-1, -1};
+};
+
+// Small flights on a quarter-second grid, so that equal distances, equal times
+// and events out of order are common.
+TEST(Pairing, AgreesWithEveryPairingTriedOnSmallFlights) {
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<int> count(0, 6);
+    std::uniform_int_distribution<int> quarter(0, 40);
+    for (int trial = 0; trial < 3000; ++trial) {
+        Ms events(size_t(count(random)));
+        Ms photos(size_t(count(random)));
+        for (std::int64_t& t : events)
+            t = quarter(random) * 250;
+        for (std::int64_t& t : photos)
+            t = quarter(random) * 250;
+        if (trial % 2 == 0)
+            std::sort(events.begin(), events.end()); // as most logs are
+        const ExhaustivePairing oracle(events, photos);
+        ASSERT_EQ(PairedEvents(events, photos), oracle.Best())
+            << "trial " << trial << ": " << ::testing::PrintToString(events) << " vs "
+            << ::testing::PrintToString(photos);
+    }
 }
 
-TEST(Pairing, TheTimeColumnPairsAtTheFirstPositionToo) {
-    TriggerTable table;
-    FillEvents(table, {0, 5}, /*timeFirst=*/true);
-    EXPECT_EQ(TimeColumnOf(table), 0);
-    EXPECT_EQ(PairAll(table, {0, 5000}).pairedEvents, std::vector<int>({1, 2}));
-}
-
-TEST(Pairing, WithNoColumnSwitchedOnNoPhotoPairsAndThePointerStays) {
-    TriggerTable table;
-    FillEvents(table, {0, 5});
-    EXPECT_EQ(PairAll(table, {0, 5000}, {false, false, false}).pairedEvents,
-              std::vector<int>({0, 0}));
+TEST(Pairing, TooManyEventsInReachIsAClearError) {
+    // A log whose time never moves, against photos all taken in one second.
+    const Ms events(4001, 0);
+    const Ms photos(4001, 500);
+    EXPECT_THROW(PhotoPairing(events, photos), PairingError);
 }
 
 TEST(Pairing, TheTimeColumnIsFoundByNameIgnoringCase) {
     TriggerTable table;
     FillTable(table, {{"Counter", "TIME", "time"}, {"1", "2016-05-12T10:00:00", "x"}});
     EXPECT_EQ(TimeColumnOf(table), 1);
+    FillTable(table, {{"Time", "Counter"}, {"2016-05-12T10:00:00", "1"}});
+    EXPECT_EQ(TimeColumnOf(table), 0);
     FillTable(table, {{"Counter", "Timestamp"}, {"1", "2016-05-12T10:00:00"}});
     EXPECT_EQ(TimeColumnOf(table), -1);
 }
 
-TEST(EventTimes, AnUnreadableTimeNamesItsRowAndText) {
+TEST(EventTimes, AllAreReadAtOnceAndAnUnreadableOneNamesItsRowAndText) {
     TriggerTable table;
-    FillTable(table, {{"Counter", "Time"}, {"1", "2016-05-12T10:00:00"}, {"2", "soon"}});
-    EventTimes times(table, 1);
-    EXPECT_EQ(times.At(1), kStart);
+    FillTable(table, {{"Counter", "Time"},
+                      {"1", "2016-05-12T10:00:00"},
+                      {"2", "2016-05-12T10:00:05"},
+                      {"3", "soon"}});
     try {
-        times.At(2);
+        EventTimes times(table, 1);
         FAIL() << "no error";
     } catch (const TimeTextError& error) {
         const std::string message = error.what();
-        EXPECT_NE(message.find("row 2"), std::string::npos) << message;
+        EXPECT_NE(message.find("row 3"), std::string::npos) << message;
         EXPECT_NE(message.find("\"soon\""), std::string::npos) << message;
     }
-}
-
-TEST(EventTimes, PairingStopsAtAnUnreadableTimeOnlyWhenItGetsThere) {
-    TriggerTable table;
-    FillTable(table, {{"Counter", "Time", "Lat"},
-                      {"1", "2016-05-12T10:00:00", "1"},
-                      {"2", "2016-05-12T10:00:05", "2"},
-                      {"3", "", "3"}});
-    EventTimes times(table, 1);
-    PhotoPairing pairing(table, times, {true, true, true}, 0);
-    EXPECT_FALSE(pairing.Pair(kStart).isEmpty());
-    EXPECT_FALSE(pairing.Pair(kStart + 5 * kSecond).isEmpty());
-    EXPECT_THROW(pairing.Pair(kStart + 10 * kSecond), TimeTextError);
+    table.SetCell(1, 3, "2016-05-12T10:00:10");
+    const EventTimes times(table, 1);
+    const std::int64_t start = EventTimeMilliseconds("2016-05-12T10:00:00");
+    EXPECT_EQ(times.All(), Ms({start, start + 5000, start + 10000}));
+    EXPECT_EQ(times.At(2), start + 5000);
 }
 
 TEST(EventTimes, NoTimeColumnOrNoSuchRowIsAClearError) {
     TriggerTable table;
     FillTable(table, {{"Counter", "Time"}, {"1", "2016-05-12T10:00:00"}});
-    EXPECT_THROW(EventTimes(table, -1).At(1), TimeTextError);
-    EventTimes times(table, 1);
+    EXPECT_THROW(EventTimes(table, -1), TimeTextError);
+    const EventTimes times(table, 1);
     EXPECT_THROW(times.At(0), TimeTextError);
     EXPECT_THROW(times.At(2), TimeTextError);
-}
-
-TEST(StartRow, TheCounterWithItsFractionCutOff) {
-    EXPECT_EQ(StartRowOfCounter(3.9), 3);
-    EXPECT_EQ(StartRowOfCounter(-0.5), 0);
-    EXPECT_EQ(StartRowOfCounter(1e12), std::numeric_limits<int>::max());
 }
 
 } // namespace

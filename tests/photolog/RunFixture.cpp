@@ -15,7 +15,7 @@ FlightFixture::FlightFixture(const SampleFlightPlan& plan) {
 OutputRunSettings FlightFixture::SettingsFrom(int photoIndex) const {
     OutputRunSettings settings;
     settings.photoPath = flight.photoPaths[photoIndex];
-    settings.startRow = flight.photoEvents[static_cast<size_t>(photoIndex)];
+    settings.startCounter = flight.photoEvents[static_cast<size_t>(photoIndex)];
     settings.outputName = QStringLiteral("photolog.txt");
     settings.dataFormat = 0;
     settings.dataSeperator = 0;
