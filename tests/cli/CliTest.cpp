@@ -107,6 +107,10 @@ TEST_F(CliTest, BadInputShowsTheMessageExitsOneAndWritesNothing) {
     const QString noPresetNames =
         WriteFile(dir, QStringLiteral("plain.txt"),
                   "#Counter;Time;Height\r\n1;2016-05-12T10:22:33;5\r\n2;2016-05-12T10:22:38;6\r\n");
+    std::string log = ReadFile(flight.logPath);
+    const size_t line5 = log.find("\r\n5;") + 2;
+    log.erase(line5, log.find("\r\n", line5) + 2 - line5);
+    const QString withoutCounter5 = WriteFile(dir, QStringLiteral("gap.txt"), log);
     const Case cases[] = {
         {{QStringLiteral("--log"), malformed, QStringLiteral("--photo"), Photo(0)},
          QStringLiteral("Unexpected fileformat!")},
@@ -122,6 +126,9 @@ TEST_F(CliTest, BadInputShowsTheMessageExitsOneAndWritesNothing) {
          QStringLiteral("Unknown column: Altitude")},
         {Args({QStringLiteral("--start"), QStringLiteral("33")}),
          QStringLiteral("Start counter outside the log: 33 (1..32)")},
+        {{QStringLiteral("--log"), withoutCounter5, QStringLiteral("--photo"), Photo(0),
+          QStringLiteral("--start"), QStringLiteral("5")},
+         QStringLiteral("No trigger event has the start counter: 5")},
         {{QStringLiteral("--log"), flight.logPath, QStringLiteral("--photo"),
           flight.photoFolder + QStringLiteral("missing.jpg")},
          QStringLiteral("Photo not found:")},
@@ -240,6 +247,9 @@ struct LayoutChoice {
     int dataSeperator;
     int startCounter;
     QStringList cliArguments;
+    // The survey's log counts from here; a phone photo beside this trigger (0: none).
+    int firstCounter = 1;
+    int strayPhotoNear = 0;
 };
 
 void PrintTo(const LayoutChoice& choice, std::ostream* out) {
@@ -248,13 +258,24 @@ void PrintTo(const LayoutChoice& choice, std::ostream* out) {
 
 class CliMatchesWindowTest : public CliTest, public ::testing::WithParamInterface<LayoutChoice> {
 protected:
+    void SetUp() override {
+        SampleFlightPlan plan = SurveyPlan();
+        plan.firstCounter = GetParam().firstCounter;
+        plan.strayPhotoNear = GetParam().strayPhotoNear;
+        flight = WriteSampleFlight(dir.path(), plan);
+    }
+    // The photo taken at the start counter's trigger (one of the first ten).
+    QString StartPhoto(const LayoutChoice& choice) const {
+        return Photo(choice.startCounter - choice.firstCounter);
+    }
+
     // Makes the choices through the window's controls and handlers and creates
     // the photo log; returns its bytes.
     std::string WindowPhotolog(const LayoutChoice& choice) {
         WindowDriver driver;
         driver.Show();
         driver.ReadLog(flight.logPath);
-        driver.ChoosePhoto(Photo(choice.startCounter - 1));
+        driver.ChoosePhoto(StartPhoto(choice));
         TFMain& window = driver.Window();
         if (choice.dataFormat == UserDefined) {
             for (int position = 0; position < choice.columns.size(); ++position)
@@ -285,7 +306,7 @@ TEST_P(CliMatchesWindowTest, WritesTheWindowsPhotologByteForByte) {
 
     const CliOutcome outcome =
         RunCli(QStringList{QStringLiteral("--log"), flight.logPath, QStringLiteral("--photo"),
-                           Photo(choice.startCounter - 1), QStringLiteral("--quiet")} +
+                           StartPhoto(choice), QStringLiteral("--quiet")} +
                choice.cliArguments);
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
     EXPECT_EQ(ReadFile(PhotologPath()), fromWindow);
@@ -320,6 +341,14 @@ INSTANTIATE_TEST_SUITE_P(
                      1,
                      {QStringLiteral("--columns"), QStringLiteral("compass[DEG],time"),
                       QStringLiteral("--separator"), QStringLiteral("comma")}},
+        LayoutChoice{"ASecondFlightOnTheSameLog",
+                     Agisoft,
+                     {},
+                     Tabulator,
+                     248,
+                     {QStringLiteral("--start"), QStringLiteral("248")},
+                     245},
+        LayoutChoice{"AStrayPhotoBesideTriggerTwelve", Agisoft, {}, Tabulator, 1, {}, 1, 12},
         LayoutChoice{"UserTabDefault",
                      UserDefined,
                      {QStringLiteral("BaroAltitude[m]")},

@@ -61,14 +61,26 @@ TEST_F(MultilangWindow, GermanFileCoversEveryTextOfTheWindow) {
 TEST_F(MultilangWindow, GermanFileCoversEveryMessage) {
     UseShippedGermanFile();
     auto window = Window(QStringLiteral("de"));
-    for (const char* message :
-         {"Unexpected fileformat!", "ERROR", "Create Output file...",
-          "Using Path:", "Using EXIF time", "Using file time (no EXIF.DLL found!)",
-          "Time Difference:", "files found.\n",
-          "Gathering data. Please wait... (Press ESC to abort)",
-          "File skipped:", "STOPPED: User canceled operation", "matching files found .",
-          "ERROR while reading EXIF information!", "Writing output file", "Finished !",
-          "Unknown column:", "Start counter outside the log:", "Photo not found:"})
+    for (const char* message : {"Unexpected fileformat!",
+                                "ERROR",
+                                "Create Output file...",
+                                "Using Path:",
+                                "Using EXIF time",
+                                "Using file time (no EXIF.DLL found!)",
+                                "Time Difference:",
+                                "files found.\n",
+                                "Gathering data. Please wait... (Press ESC to abort)",
+                                "File skipped:",
+                                "STOPPED: User canceled operation",
+                                "matching files found .",
+                                "ERROR while reading EXIF information!",
+                                "Writing output file",
+                                "Finished !",
+                                "No trigger event has the start counter:",
+                                "No trigger event in the start row:",
+                                "Unknown column:",
+                                "Start counter outside the log:",
+                                "Photo not found:"})
         EXPECT_FALSE(window->MultiLang->GetString(AnsiString(message)).isEmpty()) << message;
 }
 
