@@ -49,12 +49,20 @@ bench:
 	python3 bench/run_bench.py $(BENCH_BUILD)
 
 # A sample survey flight, paired on the command line; prints the report and the
-# photo log.
+# photo log. Then a second flight on the same log (counters from 245) whose folder
+# holds a phone photo and whose camera counter wraps from 9999 to 0001.
 demo: build
 	rm -rf $(BUILD)/demo
 	$(BUILD)/bin/quindle-sample-flight $(BUILD)/demo
 	$(BUILD)/bin/quindle-cli --log $(BUILD)/demo/trigger.txt --photo $(BUILD)/demo/photos/IMG_0001.JPG
 	@echo; echo "--- $(BUILD)/demo/photos/photolog.txt ---"; cat $(BUILD)/demo/photos/photolog.txt
+	@echo; echo "=== A second flight, a stray phone photo and a wrapped camera counter ==="
+	$(BUILD)/bin/quindle-sample-flight --first-counter 245 --stray-photo --wrapped-counter \
+	    $(BUILD)/demo/second
+	$(BUILD)/bin/quindle-cli --log $(BUILD)/demo/second/trigger.txt \
+	    --photo $(BUILD)/demo/second/photos/IMG_9990.JPG --start 245
+	@echo; echo "--- $(BUILD)/demo/second/photos/photolog.txt ---"
+	@cat $(BUILD)/demo/second/photos/photolog.txt
 
 clean:
 	rm -rf $(BUILD)

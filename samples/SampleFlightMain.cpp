@@ -1,9 +1,12 @@
 // Writes a sample survey flight to try Quindle on: a trigger log and a folder of
 // photos whose camera clock runs a few minutes ahead, with one trigger that got
-// no photo and one photo that belongs to no trigger.
+// no photo and one photo that belongs to no trigger. On request also what real
+// folders hold: a phone photo among the drone's, a camera counter that wraps,
+// and counters that continue from an earlier flight on the same log.
 
 #include "SampleFlight.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +15,9 @@
 #include <exception>
 
 namespace {
+
+constexpr int kStrayPhotoNear = 12;
+constexpr int kWrappingFirstNumber = 9990;
 
 SampleFlightPlan SurveyPlan() {
     SampleFlightPlan plan;
@@ -30,33 +36,74 @@ void Print(const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stdout);
 }
 
+QString Native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+void Describe(const SampleFlightPlan& plan, const SampleFlight& flight) {
+    const int lastCounter = plan.firstCounter + plan.events - 1;
+    Print(QStringLiteral("Trigger log: %1 (%2 events in %3 legs, counters %4..%5)\n")
+              .arg(Native(flight.logPath))
+              .arg(plan.events)
+              .arg((plan.events + plan.eventsPerLeg - 1) / plan.eventsPerLeg)
+              .arg(plan.firstCounter)
+              .arg(lastCounter));
+    Print(QStringLiteral("Photos:      %1 (%2 photos; camera clock 3:17 ahead, trigger %3 "
+                         "without photo, one extra photo after trigger %4)\n")
+              .arg(Native(flight.photoFolder))
+              .arg(flight.photoPaths.size())
+              .arg(plan.firstCounter + plan.missedTrigger - 1)
+              .arg(plan.firstCounter + plan.extraPhotoAfter - 1));
+    if (plan.strayPhotoNear > 0)
+        Print(QStringLiteral("             a phone photo DSC_0001.JPG taken beside trigger %1\n")
+                  .arg(plan.firstCounter + plan.strayPhotoNear - 1));
+    if (plan.cameraCounterWraps)
+        Print(QStringLiteral("             the camera counter wraps from IMG_9999.JPG to "
+                             "IMG_0001.JPG\n"));
+    Print(QStringLiteral("First photo: %1, taken at trigger %2\n")
+              .arg(Native(flight.photoPaths.first()))
+              .arg(plan.firstCounter));
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.size() != 1 || arguments.first().startsWith(QLatin1Char('-'))) {
-        std::fputs("Usage: quindle-sample-flight FOLDER\n"
-                   "Writes FOLDER/trigger.txt and the photos into FOLDER/photos.\n",
-                   stderr);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Writes FOLDER/trigger.txt and the photos into FOLDER/photos."));
+    const QCommandLineOption firstCounter(
+        QStringLiteral("first-counter"),
+        QStringLiteral("The log's counters start at N, as on a second flight on one log."),
+        QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption strayPhoto(
+        QStringLiteral("stray-photo"),
+        QStringLiteral("Add a phone photo taken beside the %1th trigger.").arg(kStrayPhotoNear));
+    const QCommandLineOption wrappedCounter(
+        QStringLiteral("wrapped-counter"),
+        QStringLiteral("Number the photos from %1, wrapping after 9999.")
+            .arg(kWrappingFirstNumber));
+    parser.addOptions({firstCounter, strayPhoto, wrappedCounter});
+    parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("Where to write."));
+    bool counterOk = false;
+    const bool parsed = parser.parse(QCoreApplication::arguments());
+    const int first = parser.value(firstCounter).toInt(&counterOk);
+    if (!parsed || !counterOk || parser.positionalArguments().size() != 1) {
+        std::fputs(parser.helpText().toLocal8Bit().constData(), stderr);
         return 2;
     }
     try {
-        const SampleFlightPlan plan = SurveyPlan();
-        const SampleFlight flight =
-            WriteSampleFlight(QFileInfo(arguments.first()).absoluteFilePath(), plan);
-        Print(QStringLiteral("Trigger log: %1 (%2 events in %3 legs)\n")
-                  .arg(QDir::toNativeSeparators(flight.logPath))
-                  .arg(plan.events)
-                  .arg((plan.events + plan.eventsPerLeg - 1) / plan.eventsPerLeg));
-        Print(QStringLiteral("Photos:      %1 (%2 photos; camera clock 3:17 ahead, trigger %3 "
-                             "without photo, one extra photo after trigger %4)\n")
-                  .arg(QDir::toNativeSeparators(flight.photoFolder))
-                  .arg(flight.photoPaths.size())
-                  .arg(plan.missedTrigger)
-                  .arg(plan.extraPhotoAfter));
-        Print(QStringLiteral("First photo: %1, taken at trigger 1\n")
-                  .arg(QDir::toNativeSeparators(flight.photoPaths.first())));
+        SampleFlightPlan plan = SurveyPlan();
+        plan.firstCounter = first;
+        if (parser.isSet(strayPhoto))
+            plan.strayPhotoNear = kStrayPhotoNear;
+        if (parser.isSet(wrappedCounter)) {
+            plan.firstPhotoNumber = kWrappingFirstNumber;
+            plan.cameraCounterWraps = true;
+        }
+        const SampleFlight flight = WriteSampleFlight(
+            QFileInfo(parser.positionalArguments().first()).absoluteFilePath(), plan);
+        Describe(plan, flight);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quindle-sample-flight: %s\n", error.what());
