@@ -198,6 +198,7 @@ def measurements(h: Harness) -> dict:
         "command-line run": lambda: together("bench_window", RUNS, RUNS[1]),
         "pairing 10k": lambda: together("bench_photolog", PAIRINGS, PAIRINGS[0]),
         "pairing 100k": lambda: together("bench_photolog", PAIRINGS, PAIRINGS[1]),
+        "pairing 1 Hz 100k": lambda: g("bench_photolog", "BM_PairingOneSecond/100000"),
         "lookup": h.lookup,
     }
 
@@ -225,6 +226,9 @@ FIGURES = [
            "command line", lambda q, a: q.seconds / a.seconds, "<= 2x", lambda r: r <= 2),
     Figure("Pairing 100k vs 10k photos and events", "pairing 100k", "pairing 10k",
            "pairing 10k", lambda q, a: q.seconds / a.seconds, "<= 12x", lambda r: r <= 12),
+    # Up to five events in reach of each photo; well under a second.
+    Figure("Pairing 100k photos with 100k triggers a second apart", "pairing 1 Hz 100k", None,
+           "-", lambda q, a: q.seconds, "<= 0.5 s", lambda r: r <= 0.5, unit="seconds"),
     Figure("Language lookup, 5,000-line file (slowest, CPU time)", "lookup", None, "-",
            lambda q, a: q.seconds / 1e-6, "<= 1 us", lambda r: r <= 1, unit="lookup"),
 ]
@@ -298,7 +302,7 @@ def table(samples: dict) -> tuple:
         ratio = f.ratio(qm, am)
         met = f.met(ratio)
         all_met = all_met and met
-        ratio_text = f"{ratio:.3g} us" if f.unit == "lookup" else f"{ratio:.3g}x"
+        ratio_text = f"{ratio:.3g}" + {"lookup": " us", "seconds": " s"}.get(f.unit, "x")
         rows.append((f.name, shown(f, qm, False), anchor_text, ratio_text, f.target,
                      "met" if met else "NOT MET"))
     widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]

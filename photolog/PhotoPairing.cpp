@@ -33,12 +33,16 @@ std::int64_t EventTimes::At(int row) const {
 
 namespace {
 
-// A pairing's worth: compared by total score, then by the number of pairs.
-struct Weight {
-    std::int64_t score = 0;
-    std::int64_t pairs = 0;
-    auto operator<=>(const Weight&) const = default;
-};
+// A pairing's worth, compared by total score and then by the number of pairs:
+// the score above the pair count's bits. No pairing has more pairs than there
+// are candidates.
+using Weight = std::int64_t;
+constexpr int kPairCountBits = 24;
+static_assert(PhotoPairing::kMostCandidates < (std::int64_t{1} << kPairCountBits));
+
+constexpr Weight OnePair(std::int64_t score) {
+    return (score << kPairCountBits) + 1;
+}
 
 // The largest weight stored at any event index above a given one (a Fenwick
 // tree over the events in reverse).
@@ -46,12 +50,12 @@ class WeightAboveTree {
 public:
     explicit WeightAboveTree(size_t events) : tree_(events + 1) {}
 
-    void Raise(int event, const Weight& weight) {
+    void Raise(int event, Weight weight) {
         for (size_t at = Position(event); at < tree_.size(); at += at & (~at + 1))
             tree_[at] = std::max(tree_[at], weight);
     }
     Weight Above(int event) const {
-        Weight best;
+        Weight best = 0;
         for (size_t at = Position(event) - 1; at > 0; at -= at & (~at + 1))
             best = std::max(best, tree_[at]);
         return best;
@@ -72,8 +76,11 @@ public:
                   const std::vector<std::int64_t>& photoMs)
         : eventMs_(eventMs), photoMs_(photoMs), timeOrder_(photoMs.size()) {
         std::iota(timeOrder_.begin(), timeOrder_.end(), 0);
-        std::stable_sort(timeOrder_.begin(), timeOrder_.end(),
-                         [&](int a, int b) { return photoMs_[size_t(a)] < photoMs_[size_t(b)]; });
+        // Most folders list their photos in time order already.
+        if (!std::is_sorted(photoMs_.begin(), photoMs_.end()))
+            std::stable_sort(timeOrder_.begin(), timeOrder_.end(), [&](int a, int b) {
+                return photoMs_[size_t(a)] < photoMs_[size_t(b)];
+            });
     }
 
     std::vector<int> Solve() {
@@ -84,39 +91,53 @@ public:
 
 private:
     // The events of each photo in reach, ascending, without a list per photo.
+    // Photos come in time order, so the window of events in reach only moves on.
     void FindCandidates() {
-        std::vector<int> byTime(eventMs_.size());
-        std::iota(byTime.begin(), byTime.end(), 0);
-        std::stable_sort(byTime.begin(), byTime.end(),
-                         [&](int a, int b) { return eventMs_[size_t(a)] < eventMs_[size_t(b)]; });
-        const auto reach = [&](std::int64_t photo) {
-            const auto time = [&](int event) { return eventMs_[size_t(event)]; };
-            const auto from = std::partition_point(byTime.begin(), byTime.end(), [&](int event) {
-                return time(event) < photo - kPairingToleranceMs;
+        // Logs are written in time order, bar a clock step; then the events need
+        // no index of their own.
+        const bool inTimeOrder = std::is_sorted(eventMs_.begin(), eventMs_.end());
+        std::vector<int> byTime;
+        if (!inTimeOrder) {
+            byTime.resize(eventMs_.size());
+            std::iota(byTime.begin(), byTime.end(), 0);
+            std::stable_sort(byTime.begin(), byTime.end(), [&](int a, int b) {
+                return eventMs_[size_t(a)] < eventMs_[size_t(b)];
             });
-            const auto to = std::partition_point(from, byTime.end(), [&](int event) {
-                return time(event) <= photo + kPairingToleranceMs;
-            });
-            return std::pair(from, to);
+        }
+        const auto eventAt = [&](size_t i) { return inTimeOrder ? int(i) : byTime[i]; };
+        const auto timeAt = [&](size_t i) { return eventMs_[size_t(eventAt(i))]; };
+        const auto forEachReach = [&](const auto& use) {
+            size_t from = 0, to = 0;
+            for (const int photo : timeOrder_) {
+                const std::int64_t time = photoMs_[size_t(photo)];
+                while (from < eventMs_.size() && timeAt(from) < time - kPairingToleranceMs)
+                    ++from;
+                to = std::max(to, from);
+                while (to < eventMs_.size() && timeAt(to) <= time + kPairingToleranceMs)
+                    ++to;
+                use(from, to);
+            }
         };
         candidateStart_.assign(1, 0);
         std::int64_t total = 0;
-        for (const int photo : timeOrder_) {
-            const auto [from, to] = reach(photoMs_[size_t(photo)]);
-            total += to - from;
-            candidateStart_.push_back(static_cast<size_t>(total));
-        }
+        forEachReach([&](size_t from, size_t to) {
+            total += static_cast<std::int64_t>(to - from);
+            candidateStart_.push_back(
+                static_cast<std::uint32_t>(std::min(total, PhotoPairing::kMostCandidates + 1)));
+        });
         if (total > PhotoPairing::kMostCandidates)
             throw PairingError(
                 "Too many trigger events lie within two seconds of the photos to pair them (" +
                 std::to_string(total) + " possible pairs, at most " +
                 std::to_string(PhotoPairing::kMostCandidates) + "). Do the log's times move?");
         candidateEvent_.reserve(static_cast<size_t>(total));
-        for (const int photo : timeOrder_) {
-            const auto [from, to] = reach(photoMs_[size_t(photo)]);
-            const auto first = candidateEvent_.insert(candidateEvent_.end(), from, to);
-            std::sort(first, candidateEvent_.end());
-        }
+        forEachReach([&](size_t from, size_t to) {
+            const auto first = candidateEvent_.end() - candidateEvent_.begin();
+            for (size_t at = from; at < to; ++at)
+                candidateEvent_.push_back(eventAt(at));
+            if (!inTimeOrder)
+                std::sort(candidateEvent_.begin() + first, candidateEvent_.end());
+        });
     }
 
     void WeighCandidates() {
@@ -126,9 +147,8 @@ private:
             // Pairs of the same photo must not build on one another: all of them
             // are weighed before any is stored.
             for (size_t c = candidateStart_[rank]; c < candidateStart_[rank + 1]; ++c) {
-                const Weight after = later.Above(candidateEvent_[c]);
-                candidateWeight_[c] = {after.score + ScoreOf(rank, candidateEvent_[c]),
-                                       after.pairs + 1};
+                candidateWeight_[c] =
+                    later.Above(candidateEvent_[c]) + OnePair(ScoreOf(rank, candidateEvent_[c]));
                 best_ = std::max(best_, candidateWeight_[c]);
             }
             for (size_t c = candidateStart_[rank]; c < candidateStart_[rank + 1]; ++c)
@@ -142,14 +162,13 @@ private:
         std::vector<int> eventOfPhoto(photoMs_.size(), PhotoPairing::kUnpaired);
         Weight rest = best_;
         int lastEvent = -1;
-        for (size_t rank = 0; rank < timeOrder_.size() && rest.pairs > 0; ++rank) {
+        for (size_t rank = 0; rank < timeOrder_.size() && rest > 0; ++rank) {
             for (size_t c = candidateStart_[rank]; c < candidateStart_[rank + 1]; ++c) {
                 const int event = candidateEvent_[c];
                 if (event <= lastEvent || candidateWeight_[c] != rest)
                     continue;
                 eventOfPhoto[size_t(timeOrder_[rank])] = event;
-                rest.score -= ScoreOf(rank, event);
-                rest.pairs -= 1;
+                rest -= OnePair(ScoreOf(rank, event));
                 lastEvent = event;
                 break;
             }
@@ -167,11 +186,11 @@ private:
     std::vector<int> timeOrder_; // photo indexes in time order
     // The events in reach of the photo of rank k, ascending:
     // candidateEvent_[candidateStart_[k] .. candidateStart_[k + 1]).
-    std::vector<size_t> candidateStart_;
+    std::vector<std::uint32_t> candidateStart_;
     std::vector<int> candidateEvent_;
     // The best pairing of this photo and the later ones that uses this pair.
     std::vector<Weight> candidateWeight_;
-    Weight best_;
+    Weight best_ = 0;
 };
 
 } // namespace
