@@ -76,6 +76,12 @@ int main(int argc, char* argv[]) {
         QStringLiteral("first-counter"),
         QStringLiteral("The log's counters start at N, as on a second flight on one log."),
         QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption events(QStringLiteral("events"),
+                                    QStringLiteral("Trigger events in the log (32)."),
+                                    QStringLiteral("N"), QStringLiteral("32"));
+    const QCommandLineOption interval(QStringLiteral("interval"),
+                                      QStringLiteral("Seconds between trigger events (5)."),
+                                      QStringLiteral("S"), QStringLiteral("5"));
     const QCommandLineOption strayPhoto(
         QStringLiteral("stray-photo"),
         QStringLiteral("Add a phone photo taken beside the %1th trigger.").arg(kStrayPhotoNear));
@@ -83,18 +89,25 @@ int main(int argc, char* argv[]) {
         QStringLiteral("wrapped-counter"),
         QStringLiteral("Number the photos from %1, wrapping after 9999.")
             .arg(kWrappingFirstNumber));
-    parser.addOptions({firstCounter, strayPhoto, wrappedCounter});
+    parser.addOptions({firstCounter, events, interval, strayPhoto, wrappedCounter});
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("Where to write."));
-    bool counterOk = false;
     const bool parsed = parser.parse(QCoreApplication::arguments());
+    bool counterOk = false, eventsOk = false, intervalOk = false;
     const int first = parser.value(firstCounter).toInt(&counterOk);
-    if (!parsed || !counterOk || parser.positionalArguments().size() != 1) {
+    const int eventCount = parser.value(events).toInt(&eventsOk);
+    const int seconds = parser.value(interval).toInt(&intervalOk);
+    // The flight's plan puts a missed trigger and an extra photo among the first 23.
+    constexpr int kFewestEvents = 23;
+    if (!parsed || !counterOk || !eventsOk || eventCount < kFewestEvents || !intervalOk ||
+        seconds < 1 || parser.positionalArguments().size() != 1) {
         std::fputs(parser.helpText().toLocal8Bit().constData(), stderr);
         return 2;
     }
     try {
         SampleFlightPlan plan = SurveyPlan();
         plan.firstCounter = first;
+        plan.events = eventCount;
+        plan.secondsBetweenEvents = seconds;
         if (parser.isSet(strayPhoto))
             plan.strayPhotoNear = kStrayPhotoNear;
         if (parser.isSet(wrappedCounter)) {

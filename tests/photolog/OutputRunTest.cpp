@@ -279,25 +279,32 @@ TEST(OutputRun, AStartCounterThatNamesNoEventOrNoTimeColumnIsAClearError) {
 }
 
 // Counters that continue from an earlier flight, a phone photo that sorts first
-// and a camera counter that wraps: every real photo gets its own event.
+// and a camera counter that wraps, triggered every 5 s and every second, with a
+// missed trigger and an extra photo: every real photo gets its own event.
 TEST(OutputRun, ASecondFlightWithAStrayPhotoAndAWrappedCameraCounter) {
-    SampleFlightPlan plan;
-    plan.events = 20;
-    plan.firstCounter = 245;
-    plan.firstPhotoNumber = 9991;
-    plan.cameraCounterWraps = true;
-    plan.strayPhotoNear = 12;
-    plan.missedTrigger = 15;
-    FlightFixture f(plan);
-    ASSERT_TRUE(f.flight.photoPaths.contains(f.flight.photoFolder + "IMG_0001.JPG"));
-    OutputRunSettings settings = f.SettingsFrom(2);
-    settings.startCounter = 247;
-    RecordingView view;
-    const OutputRunResult result =
-        OutputRun(f.table, settings, view, Identity, ExifPluginSource()).Execute();
-    EXPECT_EQ(result.pairedCount, 19);
-    EXPECT_EQ(view.memo[5], "DSC_0001.JPG: ? 10:23:29 File skipped:");
-    EXPECT_EQ(ReadFile(f.PhotologPath()), Bytes(ExpectedPhotolog(f)));
+    for (const int seconds : {5, 1}) {
+        SCOPED_TRACE(seconds);
+        SampleFlightPlan plan;
+        plan.events = 20;
+        plan.secondsBetweenEvents = seconds;
+        plan.firstCounter = 245;
+        plan.firstPhotoNumber = 9991;
+        plan.cameraCounterWraps = true;
+        plan.strayPhotoNear = 12;
+        plan.missedTrigger = 11;
+        plan.extraPhotoAfter = 15;
+        FlightFixture f(plan);
+        ASSERT_TRUE(f.flight.photoPaths.contains(f.flight.photoFolder + "IMG_0001.JPG"));
+        OutputRunSettings settings = f.SettingsFrom(2);
+        settings.startCounter = 247;
+        RecordingView view;
+        const OutputRunResult result =
+            OutputRun(f.table, settings, view, Identity, ExifPluginSource()).Execute();
+        EXPECT_EQ(result.pairedCount, 19);
+        EXPECT_TRUE(view.memo[5].startsWith("DSC_0001.JPG: ? ")) << view.memo[5].toStdString();
+        EXPECT_TRUE(view.memo[5].endsWith(" File skipped:"));
+        EXPECT_EQ(ReadFile(f.PhotologPath()), Bytes(ExpectedPhotolog(f)));
+    }
 }
 
 #ifdef Q_OS_UNIX
