@@ -42,14 +42,15 @@ void TFMain::SwapColumnInto(const QString& name, int position) {
 }
 
 void TFMain::ApplyDataFormat() {
-    if (!HasRequiredColumns(*table_)) {
-        ShowMessageBox(this, HeaderWarningText());
+    if (!HasRequiredColumns(*table_, CBDataFormat->currentIndex())) {
+        ShowMessageBox(this, HeaderWarningText(CBDataFormat->currentIndex()));
         return;
     }
     const QScopedValueRollback<unsigned char> updating(Updating, 1);
     QString caption =
         MultiLang->GetText(QStringLiteral("Create Output file...")) + QStringLiteral("\r\n\r\n");
-    if (CBDataFormat->currentIndex() != Pix4D && CBDataFormat->currentIndex() != UserDefined)
+    const int chosen = CBDataFormat->currentIndex();
+    if (chosen != Pix4D && chosen != UserDefined && chosen != OpenDroneMap)
         CBDataFormat->setCurrentIndex(Agisoft);
     const auto format = static_cast<DataFormat>(CBDataFormat->currentIndex());
     if (format != UserDefined) {

@@ -51,8 +51,8 @@ Layout ApplyLayout(TriggerTable& table, const CliOptions& options, TMultiLang& m
             layout.switches[static_cast<size_t>(position)] = on;
     };
     if (options.dataFormat != UserDefined) {
-        if (!HasRequiredColumns(table))
-            throw BadInput{HeaderWarningText()};
+        if (!HasRequiredColumns(table, options.dataFormat))
+            throw BadInput{HeaderWarningText(options.dataFormat)};
         layout.dataSeperator = ApplyPreset(table, options.dataFormat, setSwitch);
         return layout;
     }

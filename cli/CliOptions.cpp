@@ -6,10 +6,11 @@
 
 namespace {
 
+// In the order of the window's lists.
 const QStringList kFormatNames{QStringLiteral("agisoft"), QStringLiteral("pix4d"),
-                               QStringLiteral("user")};
+                               QStringLiteral("user"), QStringLiteral("odm")};
 const QStringList kSeparatorNames{QStringLiteral("tab"), QStringLiteral("comma"),
-                                  QStringLiteral("semicolon")};
+                                  QStringLiteral("semicolon"), QStringLiteral("space")};
 
 QList<QCommandLineOption> OptionList() {
     return {
@@ -136,7 +137,8 @@ std::variant<CliOptions, CliUsageError> ParseCliArguments(const QStringList& arg
 QString CliSynopsis() {
     return QStringLiteral(
         "Usage: quindle-cli --log LOG --photo PHOTO [--start N]\n"
-        "                   [--format agisoft|pix4d|user] [--separator tab|comma|semicolon]\n"
+        "                   [--format agisoft|pix4d|user|odm]\n"
+        "                   [--separator tab|comma|semicolon|space]\n"
         "                   [--columns NAME,NAME,...] [--output NAME] [--file-time]\n"
         "                   [--lang CODE] [--quiet]\n");
 }
@@ -147,7 +149,8 @@ QString CliUsageText() {
                "Pairs the photos in PHOTO's folder with the trigger events of LOG, PHOTO being\n"
                "the photo taken at event N (default: the first event), and writes the photo\n"
                "log NAME (default photolog.txt) into that folder.\n"
-               "  --format     layout of the photo log; default agisoft\n"
+               "  --format     layout of the photo log; default agisoft; odm: OpenDroneMap's\n"
+               "               image geolocation file (name it geo.txt with --output)\n"
                "  --columns    with --format user: the written columns, in this order\n"
                "  --separator  with --format user: between fields; default tab\n"
                "  --file-time  use the photos' file times even when EXIF times can be read\n"

@@ -13,9 +13,25 @@ const QString kBaroAltitude = QStringLiteral("BaroAltitude[m]");
 const QString kCompass = QStringLiteral("Compass[deg]");
 
 QStringList SwitchedOnColumns(DataFormat preset) {
-    if (preset == Pix4D)
+    switch (preset) {
+    case Pix4D:
         return {kLatitude, kLongitude, kBaroAltitude};
-    return {kLatitude, kLongitude, kGpsAltitude, kBaroAltitude, kCompass};
+    case OpenDroneMap:
+        return {kLatitude, kLongitude, kGpsAltitude};
+    default:
+        return {kLatitude, kLongitude, kGpsAltitude, kBaroAltitude, kCompass};
+    }
+}
+
+int PresetSeparator(DataFormat preset) {
+    switch (preset) {
+    case Pix4D:
+        return Comma;
+    case OpenDroneMap:
+        return Space;
+    default:
+        return Tabulator;
+    }
 }
 
 } // namespace
@@ -31,20 +47,24 @@ const QStringList& PresetColumnNames() {
     return names;
 }
 
-const QStringList& RequiredColumnNames() {
-    static const QStringList names{kLatitude, kLongitude, kGpsAltitude, kBaroAltitude, kCompass};
-    return names;
+const QStringList& RequiredColumnNames(int dataFormat) {
+    static const QStringList position{kLatitude, kLongitude, kGpsAltitude};
+    static const QStringList all{kLatitude, kLongitude, kGpsAltitude, kBaroAltitude, kCompass};
+    return dataFormat == OpenDroneMap ? position : all;
 }
 
-bool HasRequiredColumns(const TriggerTable& table) {
-    return std::all_of(RequiredColumnNames().begin(), RequiredColumnNames().end(),
+bool HasRequiredColumns(const TriggerTable& table, int dataFormat) {
+    const QStringList& names = RequiredColumnNames(dataFormat);
+    return std::all_of(names.begin(), names.end(),
                        [&table](const QString& name) { return table.FindColumn(name) >= 0; });
 }
 
-QString HeaderWarningText() {
-    return QStringLiteral("WARNING: Could not parse header information!\n\n"
-                          "Expected: "
-                          "Longitude;Latitude;GPSAltitude[m](raw);BaroAltitude[m];Compass[deg]");
+QString HeaderWarningText(int dataFormat) {
+    const QString expected = dataFormat == OpenDroneMap
+                                 ? QStringLiteral("Longitude;Latitude;GPSAltitude[m](raw)")
+                                 : QStringLiteral("Longitude;Latitude;GPSAltitude[m](raw);"
+                                                  "BaroAltitude[m];Compass[deg]");
+    return QStringLiteral("WARNING: Could not parse header information!\n\nExpected: ") + expected;
 }
 
 void SwapColumnInto(TriggerTable& table, const QString& name, int position) {
@@ -58,14 +78,21 @@ int ApplyPreset(TriggerTable& table, DataFormat preset, const SetColumnSwitch& s
     for (int c = 0; c < table.ColCount(); ++c)
         setSwitch(c, false);
     const QStringList& names = PresetColumnNames();
-    for (int position = 0; position < names.size(); ++position)
-        SwapColumnInto(table, names[position], position);
+    // A log without "Counter" or "Time" can have fewer columns than the preset
+    // has places; exchanges into places that do not exist would leave a named
+    // column out of order, so its named columns go from the left instead.
+    const bool everyPlaceExists = table.ColCount() >= names.size();
+    int position = 0;
+    for (const QString& name : names) {
+        if (everyPlaceExists || table.FindColumn(name) >= 0)
+            SwapColumnInto(table, name, position++);
+    }
     for (const QString& name : SwitchedOnColumns(preset)) {
         const int position = table.FindColumn(name);
         if (position >= 0)
             setSwitch(position, true);
     }
-    return preset == Pix4D ? Comma : Tabulator;
+    return PresetSeparator(preset);
 }
 
 void RestoreUserFormat(TriggerTable& table, const std::vector<StoredColumn>& stored,

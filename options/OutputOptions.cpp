@@ -1,11 +1,13 @@
 #include "OutputOptions.h"
 
 QStringList DataFormatItems() {
-    return {QStringLiteral("Agisoft"), QStringLiteral("Pix 4D"), QStringLiteral("User defined")};
+    return {QStringLiteral("Agisoft"), QStringLiteral("Pix 4D"), QStringLiteral("User defined"),
+            QStringLiteral("OpenDroneMap")};
 }
 
 QStringList DataSeperatorItems() {
-    return {QStringLiteral("Tabulator "), QStringLiteral("Comma"), QStringLiteral("Semicolon")};
+    return {QStringLiteral("Tabulator "), QStringLiteral("Comma"), QStringLiteral("Semicolon"),
+            QStringLiteral("Space")};
 }
 
 QString CaptionSuffix(int dataFormat) {
@@ -16,6 +18,8 @@ QString CaptionSuffix(int dataFormat) {
         return QStringLiteral("(Pix4D format)");
     case UserDefined:
         return QStringLiteral("(User defined format)");
+    case OpenDroneMap:
+        return QStringLiteral("(OpenDroneMap format)");
     default:
         return {};
     }

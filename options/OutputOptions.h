@@ -5,13 +5,15 @@
 
 // The two choice indexes of the output: the item indexes of the layout and the
 // separator combo boxes. -1 means no item chosen.
-enum DataFormat { Agisoft = 0, Pix4D = 1, UserDefined = 2 };
-enum DataSeperator { Tabulator = 0, Comma = 1, Semicolon = 2 };
+// OpenDroneMap is its image geolocation file (longitude, latitude and altitude
+// after the name, space-separated, under a projection line).
+enum DataFormat { Agisoft = 0, Pix4D = 1, UserDefined = 2, OpenDroneMap = 3 };
+enum DataSeperator { Tabulator = 0, Comma = 1, Semicolon = 2, Space = 3 };
 
 // Item texts, in index order. "Tabulator " carries a trailing blank.
 QStringList DataFormatItems();
 QStringList DataSeperatorItems();
 
 // The untranslated last line of the create button's caption for a layout;
-// empty for an index outside 0..2.
+// empty for an index outside 0..3.
 QString CaptionSuffix(int dataFormat);

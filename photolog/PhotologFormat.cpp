@@ -14,6 +14,8 @@ std::optional<QChar> SeparatorChar(int dataSeperator) {
         return QChar(u',');
     case 2:
         return QChar(u';');
+    case 3:
+        return QChar(u' ');
     default:
         return std::nullopt;
     }
@@ -68,6 +70,8 @@ QString PhotologDataRow(const QString& photoPath, const TriggerTable& table, int
 QStringList PhotologHeaderLines(const TriggerTable& table, const std::vector<bool>& switches,
                                 int dataFormat, int dataSeperator) {
     QStringList lines;
+    if (dataFormat == kGeolocationLayout)
+        return {kGeolocationProjection};
     if (const auto comment = LayoutCommentLine(dataFormat))
         lines << *comment;
     lines << HeaderLine(table, switches, dataSeperator);

@@ -13,10 +13,12 @@
 // choice boxes (DataFormat, DataSeperator); switches[c] tells whether column
 // position c is written.
 
-// The character written between fields; none for an index outside 0..2.
+// The character written between fields (tab, comma, semicolon, space); none for
+// an index outside 0..3.
 std::optional<QChar> SeparatorChar(int dataSeperator);
 
 // "# QZ Photolog (... format)" for layouts 0..2; nothing for any other index.
+// (Layout 3 has a line of its own instead, see PhotologHeaderLines.)
 std::optional<QString> LayoutCommentLine(int dataFormat);
 
 // For each switched-on column, left to right: the separator and the cell, with
@@ -36,8 +38,14 @@ QString HeaderLine(const TriggerTable& table, const std::vector<bool>& switches,
 QString PhotologDataRow(const QString& photoPath, const TriggerTable& table, int row,
                         const std::vector<bool>& switches, int dataSeperator);
 
+// Layout 3 is OpenDroneMap's image geolocation file: its first line names the
+// projection of the positions (longitude and latitude on WGS 84), and the data
+// rows follow with neither comment nor header line.
+constexpr int kGeolocationLayout = 3;
+inline const QString kGeolocationProjection = QStringLiteral("EPSG:4326");
+
 // The file's first lines: the layout comment line (when there is one) and the
-// header line.
+// header line; the projection line alone for the geolocation file.
 QStringList PhotologHeaderLines(const TriggerTable& table, const std::vector<bool>& switches,
                                 int dataFormat, int dataSeperator);
 

@@ -211,6 +211,25 @@ TEST_F(CliTest, QuietFileTimeAndLanguageChangeOnlyTheReport) {
     EXPECT_EQ(ReadFile(flight.photoFolder + QStringLiteral("de.txt")), withExif);
 }
 
+// OpenDroneMap's image geolocation file: the projection, then each paired photo
+// with longitude, latitude and GPS altitude, space-separated.
+TEST_F(CliTest, OpenDroneMapFormatWritesTheGeolocationFile) {
+    const CliOutcome outcome =
+        RunCli(Args({QStringLiteral("--format"), QStringLiteral("odm"), QStringLiteral("--output"),
+                     QStringLiteral("geo.txt")}));
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    const QStringList lines =
+        QString::fromStdString(ReadFile(flight.photoFolder + QStringLiteral("geo.txt")))
+            .split("\r\n");
+    ASSERT_EQ(lines.size(), 1 + 31 + 1);
+    EXPECT_EQ(lines[0], "EPSG:4326");
+    EXPECT_EQ(lines[1], "IMG_0001.JPG 9.173521 47.677934 452.3");
+    EXPECT_EQ(lines[2], "IMG_0002.JPG 9.173521 47.6781586 452.7");
+    EXPECT_EQ(lines.last(), "");
+    for (qsizetype i = 1; i + 1 < lines.size(); ++i)
+        EXPECT_EQ(lines[i].split(' ').size(), 4) << lines[i].toStdString();
+}
+
 TEST(CliInterruptTest, CtrlCStopsTheRunWritesNothingAndExits130) {
     QTemporaryDir dir;
     // Long photo names make the memo lines of a third of the photos more than a
@@ -341,6 +360,19 @@ INSTANTIATE_TEST_SUITE_P(
                      1,
                      {QStringLiteral("--columns"), QStringLiteral("compass[DEG],time"),
                       QStringLiteral("--separator"), QStringLiteral("comma")}},
+        LayoutChoice{"OpenDroneMap",
+                     OpenDroneMap,
+                     {},
+                     Space,
+                     1,
+                     {QStringLiteral("--format"), QStringLiteral("odm")}},
+        LayoutChoice{"UserSpace",
+                     UserDefined,
+                     {QStringLiteral("Latitude"), QStringLiteral("Longitude")},
+                     Space,
+                     1,
+                     {QStringLiteral("--columns"), QStringLiteral("Latitude,Longitude"),
+                      QStringLiteral("--separator"), QStringLiteral("space")}},
         LayoutChoice{"ASecondFlightOnTheSameLog",
                      Agisoft,
                      {},

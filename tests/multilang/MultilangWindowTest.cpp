@@ -44,6 +44,7 @@ TEST_F(MultilangWindow, GermanArgumentShowsAGermanWindow) {
     EXPECT_EQ(window->OpenPictureDialog->Title(), QStringLiteral("Foto wählen"));
     EXPECT_EQ(window->CBDataFormat->Items()->Strings(2), QStringLiteral("Benutzerdefiniert"));
     EXPECT_EQ(window->CBSeperator->Items()->Strings(1), QStringLiteral("Komma"));
+    EXPECT_EQ(window->CBSeperator->Items()->Strings(3), QStringLiteral("Leerzeichen"));
     EXPECT_EQ(window->MultiLang->GetText(QStringLiteral("Unexpected fileformat!")),
               QStringLiteral("Unerwartetes Dateiformat!"));
     EXPECT_EQ(window->MultiLang->GetText(QStringLiteral("files found.\n")),

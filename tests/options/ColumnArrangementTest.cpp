@@ -104,17 +104,39 @@ INSTANTIATE_TEST_SUITE_P(
                                   "baroaltitude[m]", "compass[deg]"},
                                  {"longitude", "latitude", "baroaltitude[m]"},
                                  Comma},
-                      // Without Counter and Time the positions keep what the other exchanges
-                      // leave there; the compass has no position 6 to go to.
+                      // Without Counter and Time there is no position 6 for the compass:
+                      // the named columns go from the left in the preset's order.
                       PresetCase{"NoCounterNorTime",
                                  {"Latitude", "Longitude", "X", "GPSAltitude[m](raw)",
                                   "BaroAltitude[m]", "Compass[deg]"},
                                  Agisoft,
-                                 {"Compass[deg]", "X", "Longitude", "Latitude",
-                                  "GPSAltitude[m](raw)", "BaroAltitude[m]"},
-                                 {"Compass[deg]", "Longitude", "Latitude", "GPSAltitude[m](raw)",
-                                  "BaroAltitude[m]"},
-                                 Tabulator}),
+                                 {"Longitude", "Latitude", "GPSAltitude[m](raw)", "BaroAltitude[m]",
+                                  "Compass[deg]", "X"},
+                                 kAgisoftOn,
+                                 Tabulator},
+                      // With seven columns every position exists: the exchanges leave the
+                      // extra column where Counter would stand.
+                      PresetCase{"NoCounterButSevenColumns",
+                                 {"Time", "Longitude", "Latitude", "GPSAltitude[m](raw)",
+                                  "BaroAltitude[m]", "Compass[deg]", "Extra"},
+                                 Agisoft,
+                                 {"Extra", "Time", "Longitude", "Latitude", "GPSAltitude[m](raw)",
+                                  "BaroAltitude[m]", "Compass[deg]"},
+                                 kAgisoftOn,
+                                 Tabulator},
+                      PresetCase{"OpenDroneMapFileOrder",
+                                 kFileOrder,
+                                 OpenDroneMap,
+                                 kFileOrder,
+                                 {"Longitude", "Latitude", "GPSAltitude[m](raw)"},
+                                 Space},
+                      // The geolocation file needs no barometer nor compass.
+                      PresetCase{"OpenDroneMapPositionOnly",
+                                 {"GPSAltitude[m](raw)", "Latitude", "Longitude", "Time"},
+                                 OpenDroneMap,
+                                 {"Time", "Longitude", "Latitude", "GPSAltitude[m](raw)"},
+                                 {"Longitude", "Latitude", "GPSAltitude[m](raw)"},
+                                 Space}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Options, ApplyingAgisoftTwiceEqualsOnce) {
@@ -148,25 +170,57 @@ TEST(Options, AgisoftThenPix4DKeepsTheOrder) {
               (QStringList{"Longitude", "Latitude", "BaroAltitude[m]"}));
 }
 
-TEST(Options, HeaderCheckNeedsTheFiveMeasuredNamesOnly) {
-    EXPECT_TRUE(HasRequiredColumns(Arrangement(kFileOrder).table));
-    EXPECT_TRUE(HasRequiredColumns(Arrangement({"compass[deg]", "LATITUDE", "Longitude",
-                                                "BaroAltitude[m]", "GPSAltitude[m](raw)"})
-                                       .table));
+struct HeaderCheckCase {
+    const char* name;
+    int dataFormat;
+    QStringList required; // sorted
+    const char* warning;
+};
+
+void PrintTo(const HeaderCheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HeaderCheckTest : public ::testing::TestWithParam<HeaderCheckCase> {};
+
+TEST_P(HeaderCheckTest, NeedsTheLayoutsMeasuredNamesOnly) {
+    const HeaderCheckCase& c = GetParam();
+    EXPECT_TRUE(HasRequiredColumns(Arrangement(kFileOrder).table, c.dataFormat));
+    QStringList lowerCase = c.required;
+    for (QString& name : lowerCase)
+        name = name.toLower();
+    EXPECT_TRUE(HasRequiredColumns(Arrangement(lowerCase).table, c.dataFormat));
     // The loop below covers only the names the list holds; a dropped one shows here.
-    QStringList required = RequiredColumnNames();
+    QStringList required = RequiredColumnNames(c.dataFormat);
     required.sort();
-    EXPECT_EQ(required, (QStringList{"BaroAltitude[m]", "Compass[deg]", "GPSAltitude[m](raw)",
-                                     "Latitude", "Longitude"}));
-    for (const QString& missing : RequiredColumnNames()) {
+    EXPECT_EQ(required, c.required);
+    for (const QString& missing : RequiredColumnNames(c.dataFormat)) {
         QStringList header = kFileOrder;
         header.removeOne(missing);
-        EXPECT_FALSE(HasRequiredColumns(Arrangement(header).table)) << missing.toStdString();
+        EXPECT_FALSE(HasRequiredColumns(Arrangement(header).table, c.dataFormat))
+            << missing.toStdString();
     }
-    EXPECT_EQ(HeaderWarningText(),
-              "WARNING: Could not parse header information!\n\nExpected: "
-              "Longitude;Latitude;GPSAltitude[m](raw);BaroAltitude[m];Compass[deg]");
+    EXPECT_EQ(HeaderWarningText(c.dataFormat),
+              QString("WARNING: Could not parse header information!\n\nExpected: ") + c.warning);
 }
+
+const QStringList kFiveMeasuredNames{"BaroAltitude[m]", "Compass[deg]", "GPSAltitude[m](raw)",
+                                     "Latitude", "Longitude"};
+const char* const kFiveInFileOrder =
+    "Longitude;Latitude;GPSAltitude[m](raw);BaroAltitude[m];Compass[deg]";
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, HeaderCheckTest,
+    ::testing::Values(HeaderCheckCase{"Agisoft", Agisoft, kFiveMeasuredNames, kFiveInFileOrder},
+                      HeaderCheckCase{"Pix4D", Pix4D, kFiveMeasuredNames, kFiveInFileOrder},
+                      HeaderCheckCase{"UserDefined", UserDefined, kFiveMeasuredNames,
+                                      kFiveInFileOrder},
+                      HeaderCheckCase{"NoneChosen", -1, kFiveMeasuredNames, kFiveInFileOrder},
+                      HeaderCheckCase{"OpenDroneMapNeedsThePositionOnly",
+                                      OpenDroneMap,
+                                      {"GPSAltitude[m](raw)", "Latitude", "Longitude"},
+                                      "Longitude;Latitude;GPSAltitude[m](raw)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Options, SwapColumnIntoExchangesWholeColumnsOnly) {
     const QStringList header{"A", "B", "C", "D"};

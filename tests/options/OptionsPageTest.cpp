@@ -109,6 +109,14 @@ TEST_F(OptionsPage, FirstLoadAppliesAgisoftAndThePreviewsFollowTheLayout) {
     EXPECT_EQ(Caption(), kCaption + "(Pix4D format)");
     window->JvPageControl1->SetActivePage(window->TabCreateOutput);
     EXPECT_EQ(window->LPreview1->text(), "IMG_0001.JPG,10.0001,50.0002,12.5");
+
+    window->JvPageControl1->SetActivePage(window->TabOutputOptions);
+    Pick(window->CBDataFormat, OpenDroneMap);
+    EXPECT_EQ(window->CBDataFormat->currentText(), "OpenDroneMap");
+    EXPECT_EQ(window->Table()->Names(), kFileOrder);
+    EXPECT_EQ(Preview(), "IMG_0001.JPG 10.0001 50.0002 100.5");
+    EXPECT_EQ(window->CBSeperator->currentText(), "Space");
+    EXPECT_EQ(Caption(), kCaption + "(OpenDroneMap format)");
 }
 
 struct HeaderCase {
@@ -165,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OptionsPage, HeaderWithoutARequiredNameWarnsAndChangesNothing) {
     Load("#Counter;Time;Compass[deg];Latitude;Longitude;BaroAltitude[m]\n1;t;1;2;3;4\n");
-    ASSERT_EQ(messages, QStringList{HeaderWarningText()});
+    ASSERT_EQ(messages, QStringList{HeaderWarningText(Agisoft)});
     EXPECT_EQ(messages[0].count('\n'), 2);
     EXPECT_EQ(window->Table()->Names(), (QStringList{"Counter", "Time", "Compass[deg]", "Latitude",
                                                      "Longitude", "BaroAltitude[m]"}));

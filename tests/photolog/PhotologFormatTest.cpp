@@ -47,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         RowTailCase{"NamesAlsoLoseTheirCommas", 0, {false, false, true, false}, 0, "\tLat.itude"},
         RowTailCase{"NoSwitchOn", 1, {false, false, false, false}, 0, ""},
         RowTailCase{"NoSeparatorAddsNothing", 1, {true, true, true, true}, -1, ""},
-        RowTailCase{"SeparatorOutOfRange", 1, {true, true, true, true}, 3, ""},
+        RowTailCase{"Space", 1, {true, false, true, false}, 3, " 1 50.0002"},
+        RowTailCase{"SeparatorOutOfRange", 1, {true, true, true, true}, 4, ""},
         RowTailCase{"EmptyCellKeepsItsSeparator", 2, {true, false, false, true}, 1, ",2,"},
         RowTailCase{"RowBeyondTheLastIsEmptyCells", 9, {true, false, true, true}, 0, "\t\t\t"},
         RowTailCase{"FewerSwitchesThanColumns", 1, {false, true}, 2, ";2016-05-12T10:22:33"}),
@@ -74,6 +75,11 @@ TEST_F(PhotologFormatTest, HeaderLines) {
     // No layout chosen: the header line comes first.
     EXPECT_EQ(PhotologHeaderLines(table, {true, false, false, false}, -1, 2),
               (QStringList{"# Filename;Counter"}));
+    // OpenDroneMap's geolocation file: the projection, then the data rows.
+    EXPECT_EQ(PhotologHeaderLines(table, {false, true, true, false}, 3, 3),
+              (QStringList{"EPSG:4326"}));
+    EXPECT_EQ(PhotologHeaderLines(table, {false, true, true, false}, 4, 0),
+              (QStringList{"# Filename\tTime\tLat.itude"}));
 }
 
 TEST_F(PhotologFormatTest, DataRowIsTheFileNameWithoutFolderAndTheRowTail) {
