@@ -23,6 +23,54 @@ void TLabel::SetCaption(const QString& caption) {
     adjustSize();
 }
 
+namespace {
+
+// Tab stops every eight figures, and at least two blanks between fields.
+int TabStopWidth(const QFontMetrics& metrics) {
+    return 8 * metrics.horizontalAdvance(QLatin1Char('0'));
+}
+int FieldGap(const QFontMetrics& metrics) {
+    return 2 * metrics.horizontalAdvance(QLatin1Char(' '));
+}
+
+} // namespace
+
+std::vector<int> TPreviewLabel::FieldStarts() const {
+    const QFontMetrics metrics(font());
+    const int stop = std::max(TabStopWidth(metrics), 1);
+    std::vector<int> starts;
+    int end = 0;
+    for (const QString& field : text().split(QLatin1Char('\t'))) {
+        const int start = starts.empty() ? 0 : (end + FieldGap(metrics) + stop - 1) / stop * stop;
+        starts.push_back(start);
+        end = start + metrics.horizontalAdvance(field);
+    }
+    return starts;
+}
+
+QSize TPreviewLabel::sizeHint() const {
+    const QFontMetrics metrics(font());
+    const std::vector<int> starts = FieldStarts();
+    const int width =
+        starts.back() + metrics.horizontalAdvance(text().section(QLatin1Char('\t'), -1));
+    const QMargins margins = contentsMargins();
+    return {width + margins.left() + margins.right(),
+            metrics.height() + margins.top() + margins.bottom()};
+}
+
+void TPreviewLabel::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    const QRect area = contentsRect();
+    const QStringList fields = text().split(QLatin1Char('\t'));
+    const std::vector<int> starts = FieldStarts();
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        painter.drawText(QRect(area.left() + starts[static_cast<size_t>(i)], area.top(),
+                               area.width(), area.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, fields[i]);
+}
+
 TRzButton::TRzButton(const QString& name, const QString& caption, QWidget* parent)
     : QPushButton(caption, parent) {
     setObjectName(name);
@@ -49,7 +97,9 @@ TMemo::TMemo(const QString& name, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
-void TMemo::AddLine(const QString& line) { appendPlainText(line); }
+void TMemo::AddLine(const QString& line) {
+    appendPlainText(line);
+}
 
 int TMemoStrings::Count() const {
     return memo_->document()->isEmpty() ? 0 : memo_->document()->blockCount();
@@ -83,7 +133,9 @@ void TProgressBar::StepIt(int times) {
     setValue(position);
 }
 
-TPanel::TPanel(const QString& name, QWidget* parent) : QWidget(parent) { setObjectName(name); }
+TPanel::TPanel(const QString& name, QWidget* parent) : QWidget(parent) {
+    setObjectName(name);
+}
 
 TJvSpinEdit::TJvSpinEdit(const QString& name, QWidget* parent) : QDoubleSpinBox(parent) {
     setObjectName(name);
@@ -95,8 +147,7 @@ TJvSpinEdit::TJvSpinEdit(const QString& name, QWidget* parent) : QDoubleSpinBox(
 
 // ---------------------------------------------------------------------------
 
-TTabSheet::TTabSheet(const QString& name, const QString& caption, int icon,
-                     TJvPageControl* control)
+TTabSheet::TTabSheet(const QString& name, const QString& caption, int icon, TJvPageControl* control)
     : QWidget(control), control_(control), caption_(caption) {
     setObjectName(name);
     control->addTab(this, caption);
@@ -109,7 +160,9 @@ void TTabSheet::SetCaption(const QString& caption) {
     control_->setTabText(control_->indexOf(this), caption);
 }
 
-bool TTabSheet::TabVisible() const { return control_->isTabVisible(control_->indexOf(this)); }
+bool TTabSheet::TabVisible() const {
+    return control_->isTabVisible(control_->indexOf(this));
+}
 
 void TTabSheet::SetTabVisible(bool visible) {
     control_->setTabVisible(control_->indexOf(this), visible);
@@ -118,6 +171,10 @@ void TTabSheet::SetTabVisible(bool visible) {
 TJvPageControl::TJvPageControl(const QString& name, QWidget* parent) : QTabWidget(parent) {
     setObjectName(name);
     setIconSize(QSize(48, 48));
+    // Tabs share the bar's width by their captions, so a longer caption (another
+    // language, a wider font) takes room from shorter ones instead of being cut.
+    tabBar()->setExpanding(true);
+    tabBar()->setUsesScrollButtons(false);
     connect(this, &QTabWidget::currentChanged, this, [this](int index) {
         if (TTabSheet* page = PageAt(index))
             emit page->Shown();
@@ -128,9 +185,13 @@ TTabSheet* TJvPageControl::PageAt(int index) const {
     return qobject_cast<TTabSheet*>(widget(index));
 }
 
-TTabSheet* TJvPageControl::ActivePage() const { return PageAt(currentIndex()); }
+TTabSheet* TJvPageControl::ActivePage() const {
+    return PageAt(currentIndex());
+}
 
-void TJvPageControl::SetActivePage(TTabSheet* page) { setCurrentWidget(page); }
+void TJvPageControl::SetActivePage(TTabSheet* page) {
+    setCurrentWidget(page);
+}
 
 TTabSheet* TJvPageControl::FindNextPage(TTabSheet* current) const {
     const int start = indexOf(current);
@@ -159,8 +220,7 @@ TStringGrid::TStringGrid(const QString& name, TriggerTable* table, QWidget* pare
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setWordWrap(false);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &TStringGrid::OnSectionMoved);
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
-            &TStringGrid::OnSectionResized);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TStringGrid::OnSectionResized);
     connect(table, &TriggerTable::ColumnWidthsChanged, this, &TStringGrid::ApplyColumnWidths);
     connect(table, &QAbstractItemModel::modelReset, this, &TStringGrid::ApplyColumnWidths);
 }

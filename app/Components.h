@@ -33,6 +33,22 @@ public:
     void SetCaption(const QString& caption);
 };
 
+// A preview line: its text is exactly the photo log's row, but every
+// tab-separated field is drawn at least a gap after the one before it, so that
+// a field ending on a tab stop does not run into the next one on screen.
+class TPreviewLabel : public TLabel {
+    Q_OBJECT
+public:
+    using TLabel::TLabel;
+    // Where each tab-separated field of the text is drawn, from the left edge.
+    std::vector<int> FieldStarts() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // The large push button; Enter on its page presses it when it is the default.
 class TRzButton : public QPushButton {
     Q_OBJECT

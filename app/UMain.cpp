@@ -27,7 +27,9 @@ QFont NamedFont(const QString& family, int points, bool bold = false) {
     return font;
 }
 
-QFont LabelFont() { return NamedFont(QStringLiteral("Tahoma"), 10, true); }
+QFont LabelFont() {
+    return NamedFont(QStringLiteral("Tahoma"), 10, true);
+}
 
 QFont PreviewFont() {
     QFont font = NamedFont(QStringLiteral("Courier New"), 9, true);
@@ -36,9 +38,10 @@ QFont PreviewFont() {
     return font;
 }
 
-TLabel* MakeLabel(const QString& name, const QString& caption, QWidget* parent, QPoint at,
-                  const QFont& font = LabelFont()) {
-    auto* label = new TLabel(name, caption, parent);
+template <typename Label = TLabel>
+Label* MakeLabel(const QString& name, const QString& caption, QWidget* parent, QPoint at,
+                 const QFont& font = LabelFont()) {
+    auto* label = new Label(name, caption, parent);
     label->setFont(font);
     label->move(at);
     label->adjustSize();
@@ -116,7 +119,8 @@ void TFMain::CreateComponents() {
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
 
-    JvAppRegistryStorage1 = new TJvAppRegistryStorage(QStringLiteral("JvAppRegistryStorage1"), this);
+    JvAppRegistryStorage1 =
+        new TJvAppRegistryStorage(QStringLiteral("JvAppRegistryStorage1"), this);
     JvFormStorage1 =
         new TJvFormStorage(QStringLiteral("JvFormStorage1"), JvAppRegistryStorage1, this);
     OpenPictureDialog = new TOpenPictureDialog(
@@ -133,15 +137,15 @@ void TFMain::CreateComponents() {
             "Metadateien (*.emf)|*.emf|Metadateien (*.wmf)|*.wmf|Sony-RAW (*.arw)|*.arw"),
         this);
     ImageList1 = new TImageList(QStringLiteral("ImageList1"), this);
-    OpenDialog = new TOpenDialog(QStringLiteral("OpenDialog"),
-                                 QStringLiteral("Select Trigger-Log File..."),
-                                 QStringLiteral("Triggerfile (*.TXT)|*.TXT"), this);
+    OpenDialog =
+        new TOpenDialog(QStringLiteral("OpenDialog"), QStringLiteral("Select Trigger-Log File..."),
+                        QStringLiteral("Triggerfile (*.TXT)|*.TXT"), this);
     MultiLang = new TMultiLang(this);
     MultiLang->setObjectName(QStringLiteral("MultiLang"));
     MultiLang->SetLogTextOnly(false);
     MultiLang->SetStrings({QStringLiteral("Caption"), QStringLiteral("Hint"),
-                           QStringLiteral("Lines"), QStringLiteral("Items"),
-                           QStringLiteral("Text"), QStringLiteral("Title")});
+                           QStringLiteral("Lines"), QStringLiteral("Items"), QStringLiteral("Text"),
+                           QStringLiteral("Title")});
 
     JvPageControl1 = new TJvPageControl(QStringLiteral("JvPageControl1"), this);
     JvPageControl1->setFont(NamedFont(QStringLiteral("Tahoma"), 10));
@@ -151,8 +155,8 @@ void TFMain::CreateComponents() {
 
     TabReadFile = new TTabSheet(QStringLiteral("TabReadFile"), QStringLiteral("Read Logfile"), 3,
                                 JvPageControl1);
-    TabSelectPhoto = new TTabSheet(QStringLiteral("TabSelectPhoto"),
-                                   QStringLiteral("Select Photo"), 2, JvPageControl1);
+    TabSelectPhoto = new TTabSheet(QStringLiteral("TabSelectPhoto"), QStringLiteral("Select Photo"),
+                                   2, JvPageControl1);
     TabCreateOutput = new TTabSheet(QStringLiteral("TabCreateOutput"),
                                     QStringLiteral("Create Output file"), 1, JvPageControl1);
     TabOutputOptions = new TTabSheet(QStringLiteral("TabOutputOptions"),
@@ -166,8 +170,8 @@ void TFMain::CreateComponents() {
 void TFMain::CreateStoredArrangement() {
     // Name k is stored value 2k, Enabled k is 2k + 1.
     for (int k = 0; k < kStoredColumns; ++k) {
-        JvFormStorage1->AddStoredValue(QStringLiteral("Name%1").arg(k),
-                                       TJvFormStorage::Kind::Text, QString());
+        JvFormStorage1->AddStoredValue(QStringLiteral("Name%1").arg(k), TJvFormStorage::Kind::Text,
+                                       QString());
         JvFormStorage1->AddStoredValue(QStringLiteral("Enabled%1").arg(k),
                                        TJvFormStorage::Kind::Truth, false);
     }
@@ -201,10 +205,10 @@ void TFMain::BuildCreateOutputPage() {
         area, {16, 12});
     BCreateOutputFile = MakeLargeButton(QStringLiteral("BCreateOutputFile"),
                                         QStringLiteral("Create Output file..."), area, {16, 40});
-    Label8 = MakeLabel(QStringLiteral("Label8"), QStringLiteral("Output preview:"), area,
-                       {256, 48});
-    LPreview1 = MakeLabel(QStringLiteral("LPreview1"), QStringLiteral("???"), area, {256, 76},
-                          PreviewFont());
+    Label8 =
+        MakeLabel(QStringLiteral("Label8"), QStringLiteral("Output preview:"), area, {256, 48});
+    LPreview1 = MakeLabel<TPreviewLabel>(QStringLiteral("LPreview1"), QStringLiteral("???"), area,
+                                         {256, 76}, PreviewFont());
     ProgressBar = new TProgressBar(QStringLiteral("ProgressBar"), area);
     ProgressBar->setGeometry(16, 142, 721, 17);
     ProgressBar->hide();
@@ -224,16 +228,16 @@ void TFMain::BuildOutputOptionsPage() {
         MakeLabel(QStringLiteral("Label3"), QStringLiteral("Output file name:"), area, {16, 44});
     EOutputName = new TEdit(QStringLiteral("EOutputName"), QStringLiteral("photolog.txt"), area);
     EOutputName->setGeometry(200, 41, 200, 24);
-    Label4 = MakeLabel(QStringLiteral("Label4"), QStringLiteral("Output file format:"), area,
-                       {430, 12});
+    Label4 =
+        MakeLabel(QStringLiteral("Label4"), QStringLiteral("Output file format:"), area, {430, 12});
     CBDataFormat = new TComboBox(QStringLiteral("CBDataFormat"), DataFormatItems(), area);
     CBDataFormat->setGeometry(590, 9, 170, 24);
     Label6 =
         MakeLabel(QStringLiteral("Label6"), QStringLiteral("Data seperator:"), area, {430, 44});
     CBSeperator = new TComboBox(QStringLiteral("CBSeperator"), DataSeperatorItems(), area);
     CBSeperator->setGeometry(590, 41, 170, 24);
-    LPreview2 = MakeLabel(QStringLiteral("LPreview2"), QStringLiteral("???"), area, {16, 80},
-                          PreviewFont());
+    LPreview2 = MakeLabel<TPreviewLabel>(QStringLiteral("LPreview2"), QStringLiteral("???"), area,
+                                         {16, 80}, PreviewFont());
 
     Panel1 = new TPanel(QStringLiteral("Panel1"), TabOutputOptions);
     DockBottom(TabOutputOptions, Panel1, 31);
@@ -345,8 +349,8 @@ bool TFMain::LoadTriggerLog(const QString& path) {
     Panel1->hide();
     if (!parse.table) {
         const QString caption = MultiLang->GetText(QStringLiteral("ERROR"));
-        ShowMessageBox(this, MultiLang->GetText(QStringLiteral("Unexpected fileformat!")),
-                       caption, QMessageBox::Critical);
+        ShowMessageBox(this, MultiLang->GetText(QStringLiteral("Unexpected fileformat!")), caption,
+                       QMessageBox::Critical);
         return false;
     }
     ShowLoadedTable(std::move(*parse.table));

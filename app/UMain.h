@@ -61,9 +61,9 @@ public:
     TJvSpinEdit* EFirstPosition;
     TImageList* ImageList1;
     TOpenDialog* OpenDialog;
-    TLabel* LPreview1;
+    TPreviewLabel* LPreview1;
     TLabel* Label8;
-    TLabel* LPreview2;
+    TPreviewLabel* LPreview2;
     TMultiLang* MultiLang;
 
     // Handlers the layout binds.

@@ -1,7 +1,15 @@
 #include "MultilangTestSupport.h"
 #include "UMain.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionTab>
+#include <QTabBar>
 
 #include <sstream>
 
@@ -35,8 +43,8 @@ TEST_F(MultilangWindow, GermanArgumentShowsAGermanWindow) {
     EXPECT_EQ(window->TabReadFile->Caption(), QStringLiteral("Logdatei lesen"));
     EXPECT_EQ(window->JvPageControl1->tabText(0), QStringLiteral("Logdatei lesen"));
     EXPECT_EQ(window->TabSelectPhoto->Caption(), QStringLiteral("Foto wählen"));
-    EXPECT_EQ(window->TabCreateOutput->Caption(), QStringLiteral("Ausgabedatei erstellen"));
-    EXPECT_EQ(window->TabOutputOptions->Caption(), QStringLiteral("Ausgabeoptionen ändern"));
+    EXPECT_EQ(window->TabCreateOutput->Caption(), QStringLiteral("Ausgabe erstellen"));
+    EXPECT_EQ(window->TabOutputOptions->Caption(), QStringLiteral("Ausgabeoptionen"));
     EXPECT_EQ(window->RzButton1->text(), QStringLiteral("Cam-Trigger-Logdatei lesen..."));
     EXPECT_EQ(window->RzButton2->text(), QStringLiteral("Fotodatei wählen..."));
     EXPECT_EQ(window->BCreateOutputFile->text(), QStringLiteral("Ausgabedatei erstellen..."));
@@ -102,6 +110,109 @@ TEST_F(MultilangWindow, CodeWithoutFileLeavesTheWindowEnglishAndLogsEveryText) {
              std::string("FMain::EOutputName.Text                 :photolog.txt = "),
          })
         EXPECT_NE(std::find(entries.begin(), entries.end(), expected), entries.end()) << expected;
+}
+
+} // namespace
+namespace {
+
+// Where a caption does not fit its control, one line each.
+class CaptionFit {
+public:
+    void Tabs(QTabBar* bar) {
+        for (int i = 0; i < bar->count(); ++i) {
+            QStyleOptionTab option;
+            option.initFrom(bar);
+            option.rect = bar->tabRect(i);
+            option.text = bar->tabText(i);
+            option.icon = bar->tabIcon(i);
+            option.iconSize = bar->iconSize();
+            option.shape = bar->shape();
+            Check(bar->tabText(i), bar->fontMetrics(),
+                  bar->style()->subElementRect(QStyle::SE_TabBarTabText, &option, bar).width());
+        }
+    }
+    void Button(QPushButton* button) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const int room =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+        for (const QString& line : button->text().split(QRegularExpression("\r?\n")))
+            Check(line, button->fontMetrics(), room);
+    }
+    void Combo(QComboBox* box) {
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        const int room =
+            box->style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box)
+                .width();
+        for (int i = 0; i < box->count(); ++i)
+            Check(box->itemText(i), box->fontMetrics(), room);
+    }
+    // A label grows with its text; it must stay clear of the controls beside it.
+    void Label(QLabel* label) {
+        const QRect text(label->pos(), QSize(label->fontMetrics().horizontalAdvance(label->text()),
+                                             label->height()));
+        if (text.right() > label->parentWidget()->width())
+            problems_ << label->text() + " runs past its page";
+        for (QObject* object : label->parentWidget()->children()) {
+            auto* other = qobject_cast<QWidget*>(object);
+            if (other != nullptr && other != label && other->isVisibleTo(label->parentWidget()) &&
+                other->geometry().intersects(text))
+                problems_ << label->text() + " runs into " + other->objectName();
+        }
+    }
+    const QStringList& Problems() const { return problems_; }
+
+private:
+    void Check(const QString& text, const QFontMetrics& metrics, int room) {
+        const int width = metrics.horizontalAdvance(text);
+        if (width > room)
+            problems_ << QStringLiteral("%1: %2 px in %3 px").arg(text).arg(width).arg(room);
+    }
+    QStringList problems_;
+};
+
+// Where the captions of the window in the language do not fit their controls,
+// measured with the window's fonts and look: clipped tabs, buttons or list items,
+// labels running into their neighbours.
+QStringList CaptionProblems(TFMain& window) {
+    QFile style(QStringLiteral(QUINDLE_STYLE_SHEET));
+    EXPECT_TRUE(style.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(style.readAll()));
+    const auto plainLook = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    QTabWidget* pages = window.JvPageControl1;
+    for (int page = 0; page < pages->count(); ++page)
+        pages->setTabVisible(page, true);
+    window.show();
+    CaptionFit fit;
+    fit.Tabs(pages->tabBar());
+    // A page is laid out at its size when it is the one shown.
+    for (int page = 0; page < pages->count(); ++page) {
+        pages->setCurrentIndex(page);
+        QWidget* shown = pages->currentWidget();
+        for (QPushButton* button : shown->findChildren<QPushButton*>())
+            fit.Button(button);
+        for (QComboBox* box : shown->findChildren<QComboBox*>())
+            fit.Combo(box);
+        for (QLabel* label : shown->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                fit.Label(label);
+    }
+    return fit.Problems();
+}
+
+TEST_F(MultilangWindow, EveryGermanCaptionFitsItsControl) {
+    UseShippedGermanFile();
+    auto window = Window(QStringLiteral("de"));
+    const QStringList problems = CaptionProblems(*window);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+}
+
+TEST_F(MultilangWindow, EveryEnglishCaptionFitsItsControl) {
+    auto window = Window(QStringLiteral("en"));
+    const QStringList problems = CaptionProblems(*window);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
 }
 
 } // namespace

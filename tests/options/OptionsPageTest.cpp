@@ -382,6 +382,27 @@ TEST_F(OptionsPage, CountersFromFiveMarkAndPreviewTheirEvent) {
     EXPECT_EQ(Preview(), "IMG_0001.JPG\t4.5\t0\t0\t0\t0");
 }
 
+// A field as wide as a tab stop ends on the stop; the next must not touch it.
+TEST_F(OptionsPage, PreviewFieldsKeepAVisibleGapAndTheTextStaysTheRow) {
+    Load(kExample);
+    ChoosePhoto();
+    const QString row = "IMG_0001.JPG\t12345678\t9.173521\t47.677934\t\t1";
+    TPreviewLabel* preview = window->LPreview2;
+    preview->SetCaption(row);
+    EXPECT_EQ(preview->text(), row);
+    const QFontMetrics metrics(preview->font());
+    const int blank = metrics.horizontalAdvance(' ');
+    const QStringList fields = row.split('\t');
+    const std::vector<int> starts = preview->FieldStarts();
+    ASSERT_EQ(starts.size(), static_cast<size_t>(fields.size()));
+    EXPECT_EQ(starts[0], 0);
+    for (size_t i = 1; i < starts.size(); ++i)
+        EXPECT_GE(starts[i],
+                  starts[i - 1] + metrics.horizontalAdvance(fields[qsizetype(i - 1)]) + 2 * blank)
+            << i;
+    EXPECT_GE(preview->width(), starts.back() + metrics.horizontalAdvance("1"));
+}
+
 TEST_F(OptionsPage, CommaCellKeepsItsCommaInTheTable) {
     Load(kHeader + "\n1;10,5 s;1;2;3;4;5\n");
     ChoosePhoto();
