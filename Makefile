@@ -54,8 +54,10 @@ bench:
 demo: build
 	rm -rf $(BUILD)/demo
 	$(BUILD)/bin/quindle-sample-flight $(BUILD)/demo
-	$(BUILD)/bin/quindle-cli --log $(BUILD)/demo/trigger.txt --photo $(BUILD)/demo/photos/IMG_0001.JPG
+	$(BUILD)/bin/quindle-cli --log $(BUILD)/demo/trigger.txt --photo $(BUILD)/demo/photos/IMG_0001.JPG \
+	    --plot $(BUILD)/demo/matching.png
 	@echo; echo "--- $(BUILD)/demo/photos/photolog.txt ---"; cat $(BUILD)/demo/photos/photolog.txt
+	@echo; echo "The picture of the matching: $(BUILD)/demo/matching.png"
 	@echo; echo "=== A second flight, a stray phone photo and a wrapped camera counter ==="
 	$(BUILD)/bin/quindle-sample-flight --first-counter 245 --stray-photo --wrapped-counter \
 	    $(BUILD)/demo/second

@@ -212,6 +212,13 @@ void TFMain::BuildCreateOutputPage() {
     ProgressBar = new TProgressBar(QStringLiteral("ProgressBar"), area);
     ProgressBar->setGeometry(16, 142, 721, 17);
     ProgressBar->hide();
+    // Where the progress bar was during the run.
+    BCheckMatching =
+        new TRzButton(QStringLiteral("BCheckMatching"), QStringLiteral("Check matching"), area);
+    BCheckMatching->setGeometry(256, 100, 200, 30);
+    BCheckMatching->hide();
+    LGap = MakeLabel(QStringLiteral("LGap"), QString(), area, {16, 142});
+    LGap->hide();
     AddDefaultButton(TabCreateOutput, BCreateOutputFile);
     MInfo = new TMemo(QStringLiteral("MInfo"), TabCreateOutput);
     DockBottom(TabCreateOutput, MInfo, 157);
@@ -263,6 +270,8 @@ void TFMain::BindHandlers() {
     connect(RzButton2, &QPushButton::clicked, this, Guarded(this, &TFMain::SpeedButton1Click));
     connect(BCreateOutputFile, &QPushButton::clicked, this,
             Guarded(this, &TFMain::BCreateOutputFileClick));
+    connect(BCheckMatching, &QPushButton::clicked, this,
+            Guarded(this, &TFMain::BCheckMatchingClick));
     connect(CBDataFormat, &QComboBox::activated, this, Guarded(this, &TFMain::CBDataFormatChange));
     connect(CBSeperator, &QComboBox::activated, this, Guarded(this, &TFMain::CBSeperatorChange));
     connect(EFirstPosition, &QDoubleSpinBox::valueChanged, this,
@@ -358,6 +367,7 @@ bool TFMain::LoadTriggerLog(const QString& path) {
 }
 
 void TFMain::ShowLoadedTable(TriggerTableData data) {
+    ShowMatching(nullptr); // the picture belongs to the log it was made from
     data.ColWidths() = MeasureColumnWidths(data, Grid->font());
     table_->ReplaceData(std::move(data));
     Grid->show();

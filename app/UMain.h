@@ -2,9 +2,13 @@
 
 #include "ColumnSwitches.h"
 #include "Components.h"
+#include "MatchingView.h"
 #include "SettingsStorage.h"
 
+#include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 class TMultiLang;
 class TriggerTable;
@@ -65,6 +69,9 @@ public:
     TLabel* Label8;
     TPreviewLabel* LPreview2;
     TMultiLang* MultiLang;
+    // After a run: how its photos met their triggers, as a picture and a line.
+    TRzButton* BCheckMatching;
+    TLabel* LGap;
 
     // Handlers the layout binds.
     void FormCreate();
@@ -82,6 +89,7 @@ public:
     void ColumnCheckBoxClick();
     void GridColumnMoved(int from, int to);
     void EFirstPositionChange();
+    void BCheckMatchingClick();
 
     // The output layout: applies the chosen layout to the table, its switches,
     // the separator and the create button's caption.
@@ -123,8 +131,12 @@ private:
     void HideLaterPages();
     // Loads the EXIF plugin from the executable's folder, once per process.
     void LoadExifDll();
+    // Keeps the picture of a finished run, or forgets the last one (null).
+    void ShowMatching(std::shared_ptr<const MatchingPlot> plot);
 
     TriggerTable* table_ = nullptr;
     QStringList arguments_;
     bool outputRunActive_ = false; // refuses a second start from pending events
+    std::shared_ptr<const MatchingPlot> matchingPlot_;
+    QPointer<TMatchingWindow> matchingWindow_;
 };

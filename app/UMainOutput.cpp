@@ -104,10 +104,41 @@ void TFMain::BCreateOutputFileClick() {
     settings.dataFormat = CBDataFormat->currentIndex();
     settings.dataSeperator = CBSeperator->currentIndex();
     settings.switches = ColumnSwitchStates();
-    WindowRunView view(*this);
-    OutputRun run(*table_, std::move(settings), view,
-                  [this](const QString& text) { return MultiLang->GetText(text); });
-    run.Execute();
+    ShowMatching(nullptr);
+    const TextLookup lookup = [this](const QString& text) { return MultiLang->GetText(text); };
+    OutputRunResult result;
+    {
+        WindowRunView view(*this);
+        result = OutputRun(*table_, std::move(settings), view, lookup).Execute();
+    }
+    // Drawn only when asked for; the positions are read now, while the table is
+    // the run's.
+    if (!result.stopped)
+        ShowMatching(std::make_shared<const MatchingPlot>(std::move(result.matching),
+                                                          EventPositions(*table_), lookup));
+}
+
+void TFMain::ShowMatching(std::shared_ptr<const MatchingPlot> plot) {
+    if (matchingWindow_)
+        matchingWindow_->close();
+    matchingPlot_ = std::move(plot);
+    BCheckMatching->setVisible(matchingPlot_ != nullptr);
+    LGap->setVisible(matchingPlot_ != nullptr);
+    if (matchingPlot_)
+        LGap->SetCaption(matchingPlot_->GapText());
+}
+
+void TFMain::BCheckMatchingClick() {
+    if (!matchingPlot_)
+        return;
+    if (!matchingWindow_) {
+        matchingWindow_ = new TMatchingWindow(
+            matchingPlot_, MultiLang->GetText(QStringLiteral("Check matching")), this);
+        matchingWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    matchingWindow_->show();
+    matchingWindow_->raise();
+    matchingWindow_->activateWindow();
 }
 
 void TFMain::LoadExifDll() {

@@ -3,6 +3,7 @@
 #include "ColumnArrangement.h"
 #include "ConsoleRunView.h"
 #include "ExifDll.h"
+#include "MatchingPlot.h"
 #include "Multilang.h"
 #include "OutputRun.h"
 #include "TriggerLogReader.h"
@@ -10,10 +11,13 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <thread>
 
 #if defined(_WIN32)
@@ -148,6 +152,31 @@ private:
     QStringList messages_;
 };
 
+// The picture of the matching as a PNG of 1600 x 1000, written whole or not at
+// all; the reason when it cannot be.
+std::optional<QString> WritePicture(const QString& path, const QImage& picture) {
+    QSaveFile file(path);
+    QImageWriter writer(&file, "png");
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (!writer.write(picture))
+        return writer.errorString();
+    if (!file.commit())
+        return file.errorString();
+    return std::nullopt;
+}
+
+void DrawMatching(const CliOptions& options, const TriggerTable& table,
+                  const OutputRunResult& result, TMultiLang& multiLang) {
+    const TextLookup lookup = [&multiLang](const QString& text) { return multiLang.GetText(text); };
+    const MatchingPlot plot(result.matching, EventPositions(table), lookup);
+    if (const std::optional<QString> problem =
+            WritePicture(options.plotPath, plot.Render(QSize(1600, 1000))))
+        throw BadInput{multiLang.GetText(QStringLiteral("Cannot write the picture:")) +
+                       QStringLiteral(" %1 (%2). ").arg(options.plotPath, *problem) +
+                       multiLang.GetText(QStringLiteral("The photo log was written."))};
+}
+
 } // namespace
 
 CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stopFlag) {
@@ -173,6 +202,8 @@ CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stop
             RunOutput(table, options, layout, startCounter, multiLang, stopFlag);
         if (result.stopped)
             return kExitInterrupted;
+        if (!options.plotPath.isEmpty())
+            DrawMatching(options, table, result, multiLang);
         return kExitWritten;
     } catch (const BadInput& bad) {
         exifPlugin.Finish();

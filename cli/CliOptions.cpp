@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -24,6 +25,7 @@ QList<QCommandLineOption> OptionList() {
         {QStringLiteral("file-time"), {}},
         {QStringLiteral("lang"), {}, QStringLiteral("CODE")},
         {QStringLiteral("quiet"), {}},
+        {QStringLiteral("plot"), {}, QStringLiteral("FILE")},
     };
 }
 
@@ -72,7 +74,8 @@ std::variant<CliOptions, CliUsageError> ReadOptions(const QCommandLineParser& pa
           {QStringLiteral("separator"), &separator},
           {QStringLiteral("columns"), &columns},
           {QStringLiteral("output"), &options.outputName},
-          {QStringLiteral("lang"), &options.language}})
+          {QStringLiteral("lang"), &options.language},
+          {QStringLiteral("plot"), &options.plotPath}})
         if (auto error = SingleValue(parser, name, *value))
             return *error;
 
@@ -80,6 +83,8 @@ std::variant<CliOptions, CliUsageError> ReadOptions(const QCommandLineParser& pa
         return CliUsageError{QStringLiteral("--log and --photo are required")};
     if (options.outputName.isEmpty())
         return CliUsageError{QStringLiteral("--output needs a file name")};
+    if (parser.isSet(QStringLiteral("plot")) && options.plotPath.isEmpty())
+        return CliUsageError{QStringLiteral("--plot needs a file name")};
     if (!start.isEmpty()) {
         // Counters are whole numbers, as the window's spin box holds them.
         bool ok = false;
@@ -121,6 +126,14 @@ std::variant<CliOptions, CliUsageError> ReadOptions(const QCommandLineParser& pa
 
 } // namespace
 
+bool WantsPicture(const QStringList& arguments) {
+    return std::any_of(arguments.begin(), arguments.end(), [](const QString& argument) {
+        return argument == QStringLiteral("--plot") || argument == QStringLiteral("-plot") ||
+               argument.startsWith(QStringLiteral("--plot=")) ||
+               argument.startsWith(QStringLiteral("-plot="));
+    });
+}
+
 std::variant<CliOptions, CliUsageError> ParseCliArguments(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -140,7 +153,7 @@ QString CliSynopsis() {
         "                   [--format agisoft|pix4d|user|odm]\n"
         "                   [--separator tab|comma|semicolon|space]\n"
         "                   [--columns NAME,NAME,...] [--output NAME] [--file-time]\n"
-        "                   [--lang CODE] [--quiet]\n");
+        "                   [--lang CODE] [--quiet] [--plot FILE.png]\n");
 }
 
 QString CliUsageText() {
@@ -156,5 +169,6 @@ QString CliUsageText() {
                "  --file-time  use the photos' file times even when EXIF times can be read\n"
                "  --lang       language of the messages, as in Language_CODE.dat\n"
                "  --quiet      no report on standard output\n"
+               "  --plot       also draw how photos met triggers into FILE.png (1600x1000)\n"
                "Exit status: 0 written, 1 bad input, 2 usage error, 130 interrupted.\n");
 }

@@ -20,7 +20,12 @@ struct CliOptions {
     bool fileTime = false;
     QString language; // empty: the system's language
     bool quiet = false;
+    QString plotPath; // empty: no picture of the matching
 };
+
+// Whether the arguments ask for a picture, which needs a GUI application object
+// (the painter's fonts); known before the arguments are read in full.
+bool WantsPicture(const QStringList& arguments);
 
 // What is wrong with the command line, in a short sentence.
 struct CliUsageError {

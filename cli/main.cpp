@@ -1,12 +1,13 @@
 #include "CliJob.h"
 #include "CliOptions.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -23,10 +24,24 @@ void PrintUsage(const QString& problem) {
                  problem.toLocal8Bit().constData(), CliSynopsis().toLocal8Bit().constData());
 }
 
+// A picture needs the painter's fonts, hence a GUI application; a batch run
+// without one starts faster and needs no display plugin.
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (!WantsPicture(arguments))
+        return std::make_unique<QCoreApplication>(argc, argv);
+    // Drawing needs no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quindle"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quindle"));
     std::signal(SIGINT, OnInterrupt);

@@ -11,7 +11,6 @@
 
 #include <QSaveFile>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -123,8 +122,8 @@ OutputRunResult OutputRun::Execute() {
         return Stopped();
     const std::vector<int> rows = PairedRows(events, times->correctedMs);
     ReportPhotos(photos, *times, rows, lines);
-    result_.pairedCount =
-        static_cast<int>(std::count_if(rows.begin(), rows.end(), [](int row) { return row > 0; }));
+    KeepMatching(events, photos, *times, rows);
+    result_.pairedCount = CountsOf(result_.matching).paired;
     // A stop that came while the report went out (a command line's output can
     // wait on its reader) still keeps the photo log from being written.
     if (view_.StopRequested())
@@ -207,8 +206,22 @@ void OutputRun::ReportPhotos(const QStringList& photos, const PhotoTimes& times,
     }
 }
 
+void OutputRun::KeepMatching(const EventTimes& events, const QStringList& photos,
+                             const PhotoTimes& times, const std::vector<int>& rows) {
+    RunMatching& matching = result_.matching;
+    matching.eventMs = events.All();
+    matching.photoMs = times.correctedMs;
+    matching.photoNames.reserve(photos.size());
+    for (const QString& path : photos)
+        matching.photoNames << FileNameOf(path);
+    matching.eventOfPhoto.reserve(rows.size());
+    for (const int row : rows)
+        matching.eventOfPhoto.push_back(row - 1);
+}
+
 void OutputRun::Finish(const QStringList& lines, int pairedCount) {
     view_.AddMemoLine(QStringLiteral("------------------"));
+    view_.AddMemoLine(GapLine(result_.matching, lookup_));
     view_.AddMemoLine(QString::number(pairedCount) + QStringLiteral(" of ") +
                       QString::number(table_.DataRowCount()) + QLatin1Char(' ') +
                       Text("matching files found ."));

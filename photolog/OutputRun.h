@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Matching.h"
 #include "TriggerTable.h"
 
 #include <QString>
@@ -35,6 +36,8 @@ public:
     virtual void ClearStopRequest() = 0;
 };
 
+class EventTimes;
+
 // What a run works from, read from the window when it starts.
 struct OutputRunSettings {
     QString photoPath;       // the selected photo, a full path
@@ -56,14 +59,12 @@ struct PhotoTimeSource {
 // The EXIF plugin when it is in use, else the file times.
 PhotoTimeSource CurrentPhotoTimeSource();
 
-// A text of the run's report in, its translation out.
-using TextLookup = std::function<QString(const QString&)>;
-
 struct OutputRunResult {
     int photoCount = 0;
     int pairedCount = 0;
     bool stopped = false;
     QString outputPath; // empty unless the photo log was written
+    RunMatching matching; // filled when every photo was paired
 };
 
 // A start counter that names no trigger event: the run does not start.
@@ -105,10 +106,12 @@ private:
     // The times of the photos in their order; nothing when stopped.
     std::optional<PhotoTimes> ReadPhotoTimes(const QStringList& photos, std::int64_t differenceMs);
     // Per photo: the grid row of its event, 0 when it is not paired.
-    std::vector<int> PairedRows(const class EventTimes& events,
+    std::vector<int> PairedRows(const EventTimes& events,
                                 const std::vector<std::int64_t>& correctedMs) const;
     void ReportPhotos(const QStringList& photos, const PhotoTimes& times,
                       const std::vector<int>& rows, QStringList& lines);
+    void KeepMatching(const EventTimes& events, const QStringList& photos,
+                      const PhotoTimes& times, const std::vector<int>& rows);
     void Finish(const QStringList& lines, int pairedCount);
     // Reports the stop; nothing is written.
     OutputRunResult Stopped();

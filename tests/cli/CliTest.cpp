@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -86,6 +87,8 @@ TEST_F(CliTest, UsageErrorsExitTwoAndWriteNothing) {
         Args({QStringLiteral("--columns"), QStringLiteral("Time,,Latitude")}),
         Args({QStringLiteral("--columns"), QStringLiteral("Time,TIME")}),
         Args({QStringLiteral("--output"), QString()}),
+        Args({QStringLiteral("--plot")}),
+        Args({QStringLiteral("--plot"), QString()}),
         Args({QStringLiteral("--format"), QStringLiteral("pix4d"), QStringLiteral("--format"),
               QStringLiteral("agisoft")}),
     };
@@ -209,6 +212,28 @@ TEST_F(CliTest, QuietFileTimeAndLanguageChangeOnlyTheReport) {
     EXPECT_TRUE(german.out.startsWith("Verwende Pfad: ")) << german.out.toStdString();
     EXPECT_TRUE(german.out.endsWith("Fertig !\n"));
     EXPECT_EQ(ReadFile(flight.photoFolder + QStringLiteral("de.txt")), withExif);
+}
+
+TEST_F(CliTest, PlotDrawsTheMatchingAndAPictureThatCannotBeWrittenIsBadInput) {
+    const QString picture = dir.filePath(QStringLiteral("matching.png"));
+    const CliOutcome drawn =
+        RunCli(Args({QStringLiteral("--quiet"), QStringLiteral("--plot"), picture}));
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.err.toStdString();
+    EXPECT_EQ(QImage(picture).size(), QSize(1600, 1000));
+
+    QFile::remove(PhotologPath());
+    const QString nowhere = dir.filePath(QStringLiteral("missing/matching.png"));
+    const CliOutcome failed = RunCli(Args({QStringLiteral("--plot"), nowhere}));
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(failed.err.contains("Cannot write the picture: " + nowhere))
+        << failed.err.toStdString();
+    EXPECT_TRUE(failed.err.contains("The photo log was written."));
+    EXPECT_TRUE(QFile::exists(PhotologPath()));
+    // The gap line comes before the summary.
+    EXPECT_TRUE(failed.out.contains("------------------\n"
+                                    "Gap photo - trigger: median 0.00 s, largest 0.00 s\n"
+                                    "31 of 32 matching files found .\n"))
+        << failed.out.toStdString();
 }
 
 // OpenDroneMap's image geolocation file: the projection, then each paired photo

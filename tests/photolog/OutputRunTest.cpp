@@ -102,7 +102,9 @@ TEST(OutputRun, PairsTheRealPhotosSkipsTheExtraOneAndWritesThePhotolog) {
             expected << name + ": ? " + logTime + " ok.";
         }
     }
+    // Sample photos are taken at their triggers' very second.
     expected << "------------------"
+             << "Gap photo - trigger: median 0.00 s, largest 0.00 s"
              << "29 of 30 matching files found ."
              << "Writing output file (photolog.txt)..."
              << "Finished !";
@@ -141,7 +143,9 @@ TEST(OutputRun, LooksUpItsOwnTextsOnly) {
                                       "<Gathering data. Please wait... (Press ESC to abort)>",
                                       "IMG_0001.JPG: ? 10:22:33 ok.",
                                       "IMG_0002.JPG: ? 00:00:00 <File skipped:> No EXIF date.",
-                                      "------------------", "1 of 2 <matching files found .>",
+                                      "------------------",
+                                      "<Gap photo - trigger: median 0.00 s, largest 0.00 s>",
+                                      "1 of 2 <matching files found .>",
                                       "<ERROR while reading EXIF information!>",
                                       "<Writing output file> (photolog.txt)...", "<Finished !>"}));
     EXPECT_EQ(ReadFile(f.PhotologPath()), Bytes(ExpectedPhotolog(f, {1})));
@@ -209,7 +213,8 @@ TEST(OutputRun, AFolderWithoutPhotosWritesTheHeaderLinesOnly) {
     // nothing but the difference.
     OutputRun(f.table, settings, view, Identity, ExifPluginSource()).Execute();
     EXPECT_EQ(view.memo[3], "0 files found.\n");
-    EXPECT_EQ(view.memo[6], "0 of 3 matching files found .");
+    EXPECT_EQ(view.memo[6], "Gap photo - trigger: no photo paired");
+    EXPECT_EQ(view.memo[7], "0 of 3 matching files found .");
     EXPECT_EQ(view.steps, 0);
     EXPECT_EQ(ReadFile(f.PhotologPath()), Bytes(ExpectedPhotolog(f).mid(0, 2)));
 }

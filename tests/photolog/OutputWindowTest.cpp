@@ -127,6 +127,30 @@ TEST_F(OutputWindowTest, EscStopsTheRunWithoutWritingAFile) {
     EXPECT_EQ(window().ProgressBar->value(), 1);
     EXPECT_FALSE(QFile::exists(PhotologPath()));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(window().BCheckMatching->isVisible());
+}
+
+TEST_F(OutputWindowTest, AfterARunThePictureOfTheMatchingIsOneClickAway) {
+    EXPECT_FALSE(window().BCheckMatching->isVisible());
+    driver.CreatePhotolog();
+    ASSERT_TRUE(window().BCheckMatching->isVisible());
+    EXPECT_EQ(window().LGap->text(), "Gap photo - trigger: median 0.00 s, largest 0.00 s");
+    EXPECT_TRUE(driver.MemoLines().contains(window().LGap->text()));
+    window().BCheckMatching->click();
+    auto* picture = window().findChild<TMatchingWindow*>("MatchingWindow");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->isVisible());
+    const MatchingCounts counts = CountsOf(picture->View()->Plot().Matching());
+    EXPECT_EQ(counts.paired, 29);
+    EXPECT_EQ(counts.triggersWithoutPhoto, 1);
+    EXPECT_EQ(counts.photosWithoutTrigger, 1);
+    ASSERT_TRUE(picture->View()->Plot().EventPositions());
+    EXPECT_EQ(picture->View()->Plot().EventPositions()->size(), 30u);
+    // A picture belongs to its log.
+    driver.ReadLog(flight.logPath);
+    EXPECT_FALSE(window().BCheckMatching->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window().findChild<TMatchingWindow*>("MatchingWindow"), nullptr);
 }
 
 TEST_F(OutputWindowTest, AnErrorIsShownAndTheMemoKept) {

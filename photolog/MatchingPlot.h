@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Matching.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+// The picture of a run's matching, painted onto any device (a widget, a PNG):
+// a timeline with the triggers and the photos joined where they paired, the gap
+// of each pair against its event, and a map of the events. Paired ones in one
+// colour, triggers without a photo and photos without a trigger in two others.
+class MatchingPlot {
+public:
+    using Positions = std::optional<std::vector<std::optional<GeoPoint>>>;
+
+    MatchingPlot(RunMatching matching, Positions positions, TextLookup lookup);
+
+    void Paint(QPainter& painter, const QRectF& area) const;
+    // The gap line of the run, as the report shows it.
+    QString GapText() const { return GapLine(matching_, lookup_); }
+    const RunMatching& Matching() const { return matching_; }
+    const Positions& EventPositions() const { return positions_; }
+    // On white, at the given size.
+    QImage Render(const QSize& size) const;
+
+    static QColor PairedColour() { return {21, 101, 192}; }
+    static QColor TriggerWithoutPhotoColour() { return {239, 108, 0}; }
+    static QColor PhotoWithoutTriggerColour() { return {194, 24, 91}; }
+
+private:
+    // The span of the timeline: the events, and the photos near them.
+    struct TimeSpan {
+        std::int64_t first = 0;
+        std::int64_t last = 1;
+        int photosOutside = 0;
+    };
+    TimeSpan SpanOfFlight() const;
+    QString Text(const char* key) const;
+
+    void PaintHeader(QPainter& painter, const QRectF& area) const;
+    void PaintTimeline(QPainter& painter, const QRectF& area) const;
+    void PaintGaps(QPainter& painter, const QRectF& area) const;
+    void PaintMap(QPainter& painter, const QRectF& area) const;
+
+    RunMatching matching_;
+    Positions positions_;
+    TextLookup lookup_;
+    std::vector<bool> eventPaired_;
+    std::vector<PairGap> gaps_;
+    MatchingCounts counts_;
+};
