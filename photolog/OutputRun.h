@@ -63,7 +63,7 @@ struct OutputRunResult {
     int photoCount = 0;
     int pairedCount = 0;
     bool stopped = false;
-    QString outputPath; // empty unless the photo log was written
+    QString outputPath;   // empty unless the photo log was written
     RunMatching matching; // filled when every photo was paired
 };
 
@@ -110,8 +110,8 @@ private:
                                 const std::vector<std::int64_t>& correctedMs) const;
     void ReportPhotos(const QStringList& photos, const PhotoTimes& times,
                       const std::vector<int>& rows, QStringList& lines);
-    void KeepMatching(const EventTimes& events, const QStringList& photos,
-                      const PhotoTimes& times, const std::vector<int>& rows);
+    void KeepMatching(const EventTimes& events, const QStringList& photos, const PhotoTimes& times,
+                      const std::vector<int>& rows);
     void Finish(const QStringList& lines, int pairedCount);
     // Reports the stop; nothing is written.
     OutputRunResult Stopped();
