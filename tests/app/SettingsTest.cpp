@@ -301,6 +301,19 @@ TEST_F(SettingsTest, TheFirstLoadOfAFirstRunShowsAgisoftAndTabulator) {
     EXPECT_TRUE(driver->Messages().empty());
 }
 
+TEST_F(SettingsTest, TheOpenDroneMapLayoutAndTheSpaceSeparatorComeBack) {
+    Store({{User(QStringLiteral("CBDataFormat.ItemIndex")), OpenDroneMap},
+           {User(QStringLiteral("CBSeperator.ItemIndex")), Space}});
+    TFMain& w = Start();
+    EXPECT_EQ(w.CBDataFormat->currentText(), QStringLiteral("OpenDroneMap"));
+    EXPECT_EQ(w.CBSeperator->currentText(), QStringLiteral("Space"));
+    ReadExample();
+    EXPECT_EQ(w.CBDataFormat->currentIndex(), OpenDroneMap);
+    EXPECT_TRUE(w.BCreateOutputFile->text().endsWith(QStringLiteral("(OpenDroneMap format)")));
+    Close();
+    EXPECT_EQ(Stored(User(QStringLiteral("CBDataFormat.ItemIndex"))).toInt(), OpenDroneMap);
+}
+
 TEST_F(SettingsTest, UnreadableEntriesKeepTheirDefaultsAndTheRestComesBack) {
     QDir().mkpath(dir.filePath(QStringLiteral("settings")));
     WriteFile(dir, QStringLiteral("settings/Quindle.ini"),
