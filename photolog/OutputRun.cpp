@@ -72,7 +72,7 @@ void WritePhotologFile(const QString& path, const QStringList& lines) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         file.write(bytes) != bytes.size() || !file.commit())
         throw PhotologWriteError(QStringLiteral("Cannot write the photo log %1: %2")
-                                     .arg(path, file.errorString())
+                                     .arg(ToNativeSeparators(path), file.errorString())
                                      .toStdString());
 }
 
