@@ -1,6 +1,7 @@
 #include "Seams.h"
 
 #include "Components.h"
+#include "PhotoPaths.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -40,7 +41,8 @@ void SetFileDialogHandler(FileDialogHandler handler) { FileDialogSeam() = std::m
 QString RunFileDialog(QWidget* owner, const TOpenDialog& dialog) {
     if (FileDialogSeam())
         return FileDialogSeam()(owner, dialog);
-    return QFileDialog::getOpenFileName(owner, dialog.Title(), dialog.InitialDir,
+    return QFileDialog::getOpenFileName(owner, dialog.Title(),
+                                        FromNativeSeparators(dialog.InitialDir),
                                         ToQtFileFilter(dialog.Filter()));
 }
 

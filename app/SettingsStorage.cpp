@@ -49,6 +49,21 @@ bool ReachableOnSomeScreen(const QRect& frame) {
 
 } // namespace
 
+SettingsLocation UserSettingsLocation(Platform platform) {
+    if (platform == Platform::Windows)
+        return {QSettings::NativeFormat, QStringLiteral("HKEY_CURRENT_USER\\Software\\Quindle"),
+                QString()};
+    // Organisation only, no application: the file every earlier version kept.
+    return {QSettings::NativeFormat, QString(), QStringLiteral("Quindle")};
+}
+
+std::unique_ptr<QSettings> OpenSettings(const SettingsLocation& location) {
+    if (!location.path.isEmpty())
+        return std::make_unique<QSettings>(location.path, location.format);
+    return std::make_unique<QSettings>(location.format, QSettings::UserScope, location.organisation,
+                                       QString());
+}
+
 QString TruthWord(bool value) {
     return value ? TrueWords().first() : FalseWords().first();
 }
@@ -73,17 +88,13 @@ TJvAppRegistryStorage::~TJvAppRegistryStorage() = default;
 
 void TJvAppRegistryStorage::SetFileName(const QString& path) {
     settings_.reset();
-    fileName_ = path;
+    location_ = path.isEmpty() ? UserSettingsLocation()
+                               : SettingsLocation{QSettings::IniFormat, path, QString()};
 }
 
 QSettings& TJvAppRegistryStorage::Settings() {
-    if (!settings_) {
-        // Organisation only, no application: on Windows exactly HKCU\Software\Quindle.
-        settings_ = fileName_.isEmpty()
-                        ? std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                                      QStringLiteral("Quindle"), QString())
-                        : std::make_unique<QSettings>(fileName_, QSettings::IniFormat);
-    }
+    if (!settings_)
+        settings_ = OpenSettings(location_);
     return *settings_;
 }
 

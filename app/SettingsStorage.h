@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Platform.h"
+
 #include <QObject>
+#include <QSettings>
 #include <QString>
 #include <QVariant>
 
@@ -9,7 +12,6 @@
 #include <optional>
 #include <vector>
 
-class QSettings;
 class QWidget;
 
 // Truth values as the store keeps them: written "TRUE" or "FALSE"; read from
@@ -17,11 +19,27 @@ class QWidget;
 QString TruthWord(bool value);
 std::optional<bool> ReadTruthWord(const QString& text);
 
-// The per-user settings store of the window: organisation "Quindle" in the
-// platform's native per-user store (HKCU\Software\Quindle on Windows, the
-// per-user config file elsewhere). Entries are addressed by paths of groups and
-// a key, "FMain/User/Name0". A read gives nothing for an entry that is missing
-// or cannot be read as the kind asked for.
+// Where a settings store lies: by its explicit path, or, with no path, as the
+// organisation's per-user store.
+struct SettingsLocation {
+    QSettings::Format format = QSettings::NativeFormat;
+    QString path;
+    QString organisation;
+
+    bool operator==(const SettingsLocation&) const = default;
+};
+
+// The user's own store: the registry key HKEY_CURRENT_USER\Software\Quindle on
+// Windows (named by its path, as the organisation alone would put everything
+// under a sub-key "OrganizationDefaults"); elsewhere the per-user config file of
+// the organisation "Quindle".
+SettingsLocation UserSettingsLocation(Platform platform = kThisPlatform);
+
+std::unique_ptr<QSettings> OpenSettings(const SettingsLocation& location);
+
+// The per-user settings store of the window, at UserSettingsLocation. Entries
+// are addressed by paths of groups and a key, "FMain/User/Name0". A read gives
+// nothing for an entry that is missing or cannot be read as the kind asked for.
 class TJvAppRegistryStorage : public QObject {
     Q_OBJECT
 public:
@@ -48,7 +66,7 @@ public:
 private:
     QSettings& Settings();
 
-    QString fileName_;
+    SettingsLocation location_ = UserSettingsLocation();
     std::unique_ptr<QSettings> settings_;
 };
 

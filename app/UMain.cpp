@@ -330,7 +330,7 @@ void TFMain::FormKeyPress(QChar& key) {
 void TFMain::RzButton1Click() {
     if (!OpenDialog->Execute(this))
         return;
-    OpenDialog->InitialDir = FolderOf(OpenDialog->FileName);
+    OpenDialog->InitialDir = ToNativeSeparators(FolderOf(OpenDialog->FileName));
     if (!LoadTriggerLog(OpenDialog->FileName)) {
         HideLaterPages();
         return;
@@ -387,8 +387,8 @@ void TFMain::SetStartCounterRange() {
 void TFMain::SpeedButton1Click() {
     if (!OpenPictureDialog->Execute(this))
         return;
-    OpenPictureDialog->InitialDir = FolderOf(OpenPictureDialog->FileName);
-    EPhotoFilename->setText(OpenPictureDialog->FileName);
+    OpenPictureDialog->InitialDir = ToNativeSeparators(FolderOf(OpenPictureDialog->FileName));
+    EPhotoFilename->setText(ToNativeSeparators(OpenPictureDialog->FileName));
     TabOutputOptions->SetTabVisible(true);
     TabCreateOutput->SetTabVisible(true);
     JvPageControl1->SetActivePage(JvPageControl1->FindNextPage(JvPageControl1->ActivePage()));

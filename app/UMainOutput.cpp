@@ -5,6 +5,7 @@
 #include "ExifDll.h"
 #include "Multilang.h"
 #include "OutputRun.h"
+#include "PhotoPaths.h"
 #include "Seams.h"
 
 #include <QApplication>
@@ -98,7 +99,8 @@ void TFMain::BCreateOutputFileClick() {
         return;
     const QScopedValueRollback<bool> active(outputRunActive_, true);
     OutputRunSettings settings;
-    settings.photoPath = EPhotoFilename->text();
+    // The user may have typed the path.
+    settings.photoPath = FromNativeSeparators(EPhotoFilename->text());
     settings.startCounter = EFirstPosition->value();
     settings.outputName = EOutputName->text();
     settings.dataFormat = CBDataFormat->currentIndex();

@@ -4,6 +4,7 @@
 #include "UMain.h"
 
 #include "OutputOptions.h"
+#include "PhotoPaths.h"
 #include "Seams.h"
 #include "TriggerTable.h"
 
@@ -13,9 +14,12 @@
 
 namespace {
 
+// Kept as shown, with the platform's separators, whatever an earlier version stored.
 TJvFormStorage::PropertyAccess InitialDirOf(TOpenDialog* dialog) {
     return {[dialog] { return QVariant(dialog->InitialDir); },
-            [dialog](const QVariant& folder) { dialog->InitialDir = folder.toString(); }};
+            [dialog](const QVariant& folder) {
+                dialog->InitialDir = ToNativeSeparators(folder.toString());
+            }};
 }
 
 // Setting the item from code runs no change handler. An index that names no item

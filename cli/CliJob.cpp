@@ -116,8 +116,10 @@ OutputRunResult RunOutput(const TriggerTable& table, const CliOptions& options,
     settings.dataSeperator = layout.dataSeperator;
     settings.switches = layout.switches;
     ConsoleRunView view(stopFlag, !options.quiet, StderrIsTerminal());
-    OutputRun run(table, std::move(settings), view,
-                  [&multiLang](const QString& text) { return multiLang.GetText(text); });
+    OutputRun run(
+        table, std::move(settings), view,
+        [&multiLang](const QString& text) { return multiLang.GetText(text); },
+        options.fileTime ? AskedFileTimeSource() : CurrentPhotoTimeSource());
     return run.Execute();
 }
 

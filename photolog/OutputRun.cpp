@@ -53,8 +53,14 @@ constexpr int kPhotosBetweenEventRuns = 10;
 PhotoTimeSource CurrentPhotoTimeSource() {
     // File times come from the file system alone, which any thread may ask.
     const bool fromExif = ExifReadDateProc != nullptr;
-    return {fromExif, [](const QString& path) { return PhotoTime(path); },
+    return {fromExif ? PhotoTimeOrigin::ExifPlugin : PhotoTimeOrigin::FileTimesWithoutPlugin,
+            [](const QString& path) { return PhotoTime(path); },
             !fromExif || ExifReadDateThreadSafe};
+}
+
+PhotoTimeSource AskedFileTimeSource() {
+    return {PhotoTimeOrigin::FileTimesAsked,
+            [](const QString& path) { return FileModificationTime(path); }, true};
 }
 
 void WritePhotologFile(const QString& path, const QStringList& lines) {
@@ -65,7 +71,7 @@ void WritePhotologFile(const QString& path, const QStringList& lines) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         file.write(bytes) != bytes.size() || !file.commit())
         throw PhotologWriteError(QStringLiteral("Cannot write the photo log %1: %2")
-                                     .arg(path, file.errorString())
+                                     .arg(ToNativeSeparators(path), file.errorString())
                                      .toStdString());
 }
 
@@ -107,8 +113,9 @@ OutputRunResult OutputRun::Execute() {
 
     const QString folder = FolderOf(settings_.photoPath);
     view_.ClearMemo();
-    ReportSettings(folder, MillisecondsToValue(differenceMs));
-    view_.SetCaption(folder);
+    const QString shownFolder = ToNativeSeparators(folder);
+    ReportSettings(shownFolder, MillisecondsToValue(differenceMs));
+    view_.SetCaption(shownFolder);
     QStringList photos = ListPhotos(folder);
     result_.photoCount = static_cast<int>(photos.size());
     view_.AddMemoLine(QString::number(photos.size()) + QLatin1Char(' ') + Text("files found.\n"));
@@ -138,11 +145,22 @@ OutputRunResult OutputRun::Stopped() {
     return result_;
 }
 
-void OutputRun::ReportSettings(const QString& folder, double difference) {
-    view_.AddMemoLine(Text("Using Path:") + QLatin1Char(' ') + folder);
-    view_.AddMemoLine(photoTimes_.fromExif ? Text("Using EXIF time")
-                                           : Text("Using file time (no EXIF.DLL found!)"));
+void OutputRun::ReportSettings(const QString& shownFolder, double difference) {
+    view_.AddMemoLine(Text("Using Path:") + QLatin1Char(' ') + shownFolder);
+    view_.AddMemoLine(PhotoTimeOriginLine());
     view_.AddMemoLine(Text("Time Difference:") + QLatin1Char(' ') + TimeDisplay(difference));
+}
+
+QString OutputRun::PhotoTimeOriginLine() const {
+    switch (photoTimes_.origin) {
+    case PhotoTimeOrigin::ExifPlugin:
+        return Text("Using EXIF time");
+    case PhotoTimeOrigin::FileTimesAsked:
+        return Text("Using file time (--file-time)");
+    case PhotoTimeOrigin::FileTimesWithoutPlugin:
+        break;
+    }
+    return Text("Using file time (no EXIF.DLL found!)");
 }
 
 std::optional<OutputRun::PhotoTimes> OutputRun::ReadPhotoTimes(const QStringList& photos,

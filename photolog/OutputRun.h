@@ -48,9 +48,15 @@ struct OutputRunSettings {
     std::vector<bool> switches; // per column position: written or not
 };
 
-// Where photo times come from.
+// Where photo times come from, and for file times why: the report says so.
+enum class PhotoTimeOrigin {
+    ExifPlugin,
+    FileTimesWithoutPlugin, // the plugin is missing or unusable
+    FileTimesAsked,         // the user chose file times over the plugin's
+};
+
 struct PhotoTimeSource {
-    bool fromExif = false;
+    PhotoTimeOrigin origin = PhotoTimeOrigin::FileTimesWithoutPlugin;
     std::function<double(const QString& path)> timeOf;
     // timeOf may run on several threads at once, so photos are read ahead.
     bool threadSafe = false;
@@ -58,6 +64,9 @@ struct PhotoTimeSource {
 
 // The EXIF plugin when it is in use, else the file times.
 PhotoTimeSource CurrentPhotoTimeSource();
+
+// The file times, chosen by the user whether or not the plugin is in use.
+PhotoTimeSource AskedFileTimeSource();
 
 struct OutputRunResult {
     int photoCount = 0;
@@ -97,8 +106,9 @@ public:
 
 private:
     QString Text(const char* key) const;
+    QString PhotoTimeOriginLine() const;
     int StartRow() const;
-    void ReportSettings(const QString& folder, double difference);
+    void ReportSettings(const QString& shownFolder, double difference);
     struct PhotoTimes {
         std::vector<double> taken;             // as read: EXIF or file time
         std::vector<std::int64_t> correctedMs; // on the log's clock

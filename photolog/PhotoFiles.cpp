@@ -2,6 +2,7 @@
 
 #include "DateTimeValue.h"
 #include "ExifDll.h"
+#include "PhotoPaths.h"
 
 #include <QCollator>
 #include <QFile>
@@ -95,9 +96,7 @@ qsizetype SharedFolderLength(const QStringList& paths) {
             ++i;
         shared = i;
     }
-    const QStringView prefix = QStringView(paths.first()).left(shared);
-    return std::max(prefix.lastIndexOf(QLatin1Char('/')), prefix.lastIndexOf(QLatin1Char('\\'))) +
-           1;
+    return FolderLengthOf(QStringView(paths.first()).left(shared));
 }
 
 } // namespace

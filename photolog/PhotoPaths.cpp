@@ -2,15 +2,30 @@
 
 #include <algorithm>
 
-static qsizetype LastSeparator(const QString& path) {
-    qsizetype last = std::max(path.lastIndexOf(QLatin1Char('/')),
-                              path.lastIndexOf(QLatin1Char('\\')));
-#ifdef Q_OS_WIN
-    last = std::max(last, path.lastIndexOf(QLatin1Char(':')));
-#endif
-    return last;
+qsizetype FolderLengthOf(QStringView path, Platform platform) {
+    qsizetype last = path.lastIndexOf(QLatin1Char('/'));
+    if (platform == Platform::Windows)
+        last = std::max(
+            {last, path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char(':'))});
+    return last + 1;
 }
 
-QString FolderOf(const QString& path) { return path.left(LastSeparator(path) + 1); }
+QString FolderOf(const QString& path, Platform platform) {
+    return path.left(FolderLengthOf(path, platform));
+}
 
-QString FileNameOf(const QString& path) { return path.mid(LastSeparator(path) + 1); }
+QString FileNameOf(const QString& path, Platform platform) {
+    return path.mid(FolderLengthOf(path, platform));
+}
+
+QString ToNativeSeparators(const QString& path, Platform platform) {
+    if (platform != Platform::Windows)
+        return path;
+    return QString(path).replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+QString FromNativeSeparators(const QString& path, Platform platform) {
+    if (platform != Platform::Windows)
+        return path;
+    return QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}

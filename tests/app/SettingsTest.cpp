@@ -1,6 +1,7 @@
 #include "WindowDriver.h"
 
 #include "OutputOptions.h"
+#include "Platform.h"
 #include "SettingsStorage.h"
 #include "TestSupport.h"
 #include "TriggerTable.h"
@@ -154,6 +155,45 @@ TEST(SettingsStore, TextsComeBackAsWrittenAndOtherKindsAreUnreadableAsNumbers) {
     EXPECT_EQ(store.ReadBoolean(QStringLiteral("G/Number")), std::nullopt);
 }
 
+TEST(SettingsLocation, IsTheProgramsRegistryKeyOnWindowsAndTheOrganisationsFileElsewhere) {
+    EXPECT_EQ(
+        UserSettingsLocation(Platform::Windows),
+        (SettingsLocation{QSettings::NativeFormat,
+                          QStringLiteral("HKEY_CURRENT_USER\\Software\\Quindle"), QString()}));
+    EXPECT_EQ(UserSettingsLocation(Platform::Other),
+              (SettingsLocation{QSettings::NativeFormat, QString(), QStringLiteral("Quindle")}));
+    // Opening writes nothing, so the real key can be looked at.
+    if (kThisPlatform == Platform::Windows) {
+        EXPECT_EQ(OpenSettings(UserSettingsLocation())->fileName(),
+                  QStringLiteral("\\HKEY_CURRENT_USER\\Software\\Quindle"));
+    }
+}
+
+TEST_F(SettingsTest, TheWindowKeepsItsSettingsInTheUsersConfigFileAsEver) {
+    if (kThisPlatform == Platform::Windows)
+        GTEST_SKIP() << "the registry is the user's own";
+    const QString userFolder = dir.filePath(QStringLiteral("config"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userFolder);
+    driver = std::make_unique<WindowDriver>();
+    driver->Show();
+    ReadExample();
+    Pick(driver->Window().CBDataFormat, UserDefined);
+    Close();
+
+    const QString file = userFolder + QStringLiteral("/Quindle.conf");
+    EXPECT_EQ(QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quindle"))
+                  .fileName(),
+              file);
+    ASSERT_TRUE(QFile::exists(file));
+    QSettings stored(file, QSettings::IniFormat);
+    EXPECT_EQ(stored.childGroups(), QStringList{QStringLiteral("FMain")});
+    stored.beginGroup(QStringLiteral("FMain"));
+    EXPECT_EQ(stored.childGroups(), QStringList{QStringLiteral("User")});
+    EXPECT_TRUE(stored.contains(QStringLiteral("Left")));
+    EXPECT_EQ(stored.value(QStringLiteral("User/Name0")), QStringLiteral("Counter"));
+    EXPECT_EQ(stored.value(QStringLiteral("User/CBDataFormat.ItemIndex")).toInt(), UserDefined);
+}
+
 TEST_F(SettingsTest, ClosingUserDefinedStoresTheFirstColumnsAndKeepsTheRest) {
     Store(EarlierArrangement());
     TFMain& w = Start();
@@ -199,7 +239,8 @@ TEST_F(SettingsTest, ARestartBringsBackPositionFoldersChoicesAndTheUserArrangeme
     EXPECT_EQ(again.pos(), QPoint(60, 40));
     EXPECT_EQ(again.size(), QSize(822, 442));
     EXPECT_EQ(again.OpenDialog->InitialDir, logFolder);
-    EXPECT_EQ(again.OpenPictureDialog->InitialDir, QStringLiteral("/photos/flight 7/"));
+    EXPECT_EQ(again.OpenPictureDialog->InitialDir,
+              QDir::toNativeSeparators(QStringLiteral("/photos/flight 7/")));
     EXPECT_EQ(again.CBDataFormat->currentText(), QStringLiteral("User defined"));
     EXPECT_EQ(again.CBSeperator->currentText(), QStringLiteral("Semicolon"));
     // Restoring the choices applied no layout.
@@ -336,7 +377,8 @@ TEST_F(SettingsTest, UnreadableEntriesKeepTheirDefaultsAndTheRestComesBack) {
     EXPECT_EQ(w.CBDataFormat->currentIndex(), -1);
     EXPECT_EQ(w.CBSeperator->currentIndex(), -1);
     EXPECT_TRUE(w.OpenDialog->InitialDir.isEmpty());
-    EXPECT_EQ(w.OpenPictureDialog->InitialDir, QStringLiteral("/photos/"));
+    EXPECT_EQ(w.OpenPictureDialog->InitialDir,
+              QDir::toNativeSeparators(QStringLiteral("/photos/")));
     EXPECT_EQ(w.JvFormStorage1->StoredText(0), QString());
     EXPECT_EQ(w.JvFormStorage1->StoredText(2), QStringLiteral("Time"));
     EXPECT_FALSE(w.JvFormStorage1->StoredTruth(1));

@@ -1,8 +1,10 @@
 #include "WindowDriver.h"
 
+#include "Platform.h"
 #include "TestSupport.h"
 #include "TriggerTable.h"
 
+#include <QDir>
 #include <QFontMetrics>
 #include <QTest>
 
@@ -83,7 +85,7 @@ TEST_F(WindowTest, ExampleLoadsIntoTheTableAndOpensSelectPhoto) {
     EXPECT_EQ(driver.DialogTitles(), QStringList{QStringLiteral("Select Trigger-Log File...")});
     EXPECT_EQ(driver.VisibleTabs(), (QStringList{kReadLogfile, kSelectPhoto}));
     EXPECT_EQ(driver.ActivePageName(), QStringLiteral("TabSelectPhoto"));
-    EXPECT_EQ(w.OpenDialog->InitialDir, dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(w.OpenDialog->InitialDir, QDir::toNativeSeparators(dir.path() + QLatin1Char('/')));
 
     const TriggerTable& table = *w.Table();
     ASSERT_EQ(table.ColCount(), 7);
@@ -136,11 +138,24 @@ TEST_F(WindowTest, ChoosingAPhotoOpensTheLastTwoPages) {
     driver.ChoosePhoto(photo);
     TFMain& w = driver.Window();
     EXPECT_EQ(driver.DialogTitles().last(), QStringLiteral("Select photo"));
-    EXPECT_EQ(w.EPhotoFilename->text(), photo);
-    EXPECT_EQ(w.OpenPictureDialog->InitialDir, dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(w.EPhotoFilename->text(), QDir::toNativeSeparators(photo));
+    EXPECT_EQ(w.OpenPictureDialog->InitialDir,
+              QDir::toNativeSeparators(dir.path() + QLatin1Char('/')));
     EXPECT_EQ(driver.VisibleTabs(),
               (QStringList{kReadLogfile, kSelectPhoto, kCreateOutput, kOutputOptions}));
     EXPECT_EQ(driver.ActivePageName(), QStringLiteral("TabCreateOutput"));
+}
+
+TEST_F(WindowTest, ABackslashOutsideWindowsStaysInThePhotoPathAndFolder) {
+    if (kThisPlatform == Platform::Windows)
+        GTEST_SKIP() << "a backslash separates folders on Windows";
+    driver.ReadLog(Example());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("May\\2016")));
+    const QString photo = WriteFile(dir, QStringLiteral("May\\2016/a\\b.jpg"), "jpeg");
+    driver.ChoosePhoto(photo);
+    TFMain& w = driver.Window();
+    EXPECT_EQ(w.EPhotoFilename->text(), photo);
+    EXPECT_EQ(w.OpenPictureDialog->InitialDir, dir.path() + QStringLiteral("/May\\2016/"));
 }
 
 TEST_F(WindowTest, CancelledDialogsChangeNothing) {

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "TriggerTable.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -168,7 +169,7 @@ TEST_F(CliTest, PairsEveryRealPhotoAndReportsLikeTheMemo) {
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
     EXPECT_TRUE(outcome.err.isEmpty()) << "no progress bar when standard error is no terminal";
     const QStringList memo = outcome.out.split('\n');
-    EXPECT_EQ(memo[0], "Using Path: " + flight.photoFolder);
+    EXPECT_EQ(memo[0], "Using Path: " + QDir::toNativeSeparators(flight.photoFolder));
     EXPECT_EQ(memo[1], "Using EXIF time");
     EXPECT_EQ(memo[2], "Time Difference: 00:03:17");
     EXPECT_EQ(memo[3], "32 files found.");
@@ -203,7 +204,7 @@ TEST_F(CliTest, QuietFileTimeAndLanguageChangeOnlyTheReport) {
 
     const CliOutcome fileTime = RunCli(Args({QStringLiteral("--file-time")}));
     EXPECT_EQ(fileTime.exitCode, 0);
-    EXPECT_EQ(fileTime.out.split('\n').value(1), "Using file time (no EXIF.DLL found!)");
+    EXPECT_EQ(fileTime.out.split('\n').value(1), "Using file time (--file-time)");
     EXPECT_EQ(ReadFile(PhotologPath()), withExif);
 
     const CliOutcome german = RunCli(Args({QStringLiteral("--lang"), QStringLiteral("de"),

@@ -69,7 +69,8 @@ TEST_F(WindowFault, ReadOnlyPhotoFolderIsReportedAndKeepsTheEarlierLog) {
             GTEST_SKIP() << "this user writes into read-only folders (root)";
         const QStringList before = NamesIn(flight.photoFolder);
         driver.CreatePhotolog();
-        EXPECT_TRUE(OnlyMessage().startsWith("Cannot write the photo log " + PhotologPath()));
+        EXPECT_TRUE(OnlyMessage().startsWith("Cannot write the photo log " +
+                                             QDir::toNativeSeparators(PhotologPath())));
         EXPECT_EQ(ReadFile(PhotologPath()), earlierPhotolog);
         EXPECT_EQ(NamesIn(flight.photoFolder), before);
         EXPECT_FALSE(window().ProgressBar->isVisible());
@@ -86,7 +87,8 @@ TEST_F(WindowFault, PhotologNameTakenByAFolderIsReportedAndTheFolderKept) {
 
     window().EOutputName->setText(QStringLiteral("taken.txt"));
     driver.CreatePhotolog();
-    EXPECT_TRUE(OnlyMessage().startsWith("Cannot write the photo log " + taken));
+    EXPECT_TRUE(
+        OnlyMessage().startsWith("Cannot write the photo log " + QDir::toNativeSeparators(taken)));
     EXPECT_TRUE(QFileInfo(taken).isDir());
     EXPECT_EQ(ReadFile(taken + QStringLiteral("/keep.txt")), "kept");
     EXPECT_EQ(ReadFile(PhotologPath()), earlierPhotolog);

@@ -76,6 +76,7 @@ TEST_F(MultilangWindow, GermanFileCoversEveryMessage) {
                                 "Using Path:",
                                 "Using EXIF time",
                                 "Using file time (no EXIF.DLL found!)",
+                                "Using file time (--file-time)",
                                 "Time Difference:",
                                 "files found.\n",
                                 "Gathering data. Please wait... (Press ESC to abort)",

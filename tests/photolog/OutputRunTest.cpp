@@ -2,12 +2,15 @@
 #include "ExifDll.h"
 #include "ExifPluginStateGuard.h"
 #include "PhotoFiles.h"
+#include "Platform.h"
 #include "RunFixture.h"
 
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -88,8 +91,8 @@ TEST(OutputRun, PairsTheRealPhotosSkipsTheExtraOneAndWritesThePhotolog) {
     const OutputRunResult result =
         OutputRun(f.table, f.SettingsFrom(0), view, Identity, ExifPluginSource()).Execute();
 
-    QStringList expected{"Using Path: " + f.flight.photoFolder, "Using EXIF time",
-                         "Time Difference: 00:59:53", "30 files found.\n",
+    QStringList expected{"Using Path: " + QDir::toNativeSeparators(f.flight.photoFolder),
+                         "Using EXIF time", "Time Difference: 00:59:53", "30 files found.\n",
                          "Gathering data. Please wait... (Press ESC to abort)"};
     for (qsizetype i = 0; i < 30; ++i) {
         const int event = f.flight.photoEvents[size_t(i)];
@@ -118,7 +121,7 @@ TEST(OutputRun, PairsTheRealPhotosSkipsTheExtraOneAndWritesThePhotolog) {
     EXPECT_EQ(result.photoCount, 30);
     EXPECT_EQ(result.outputPath, f.PhotologPath());
 
-    EXPECT_EQ(view.caption, f.flight.photoFolder);
+    EXPECT_EQ(view.caption, QDir::toNativeSeparators(f.flight.photoFolder));
     EXPECT_EQ(view.progressPosition, 0);
     EXPECT_EQ(view.progressMaximum, 30);
     EXPECT_EQ(view.steps, 30);
@@ -138,16 +141,16 @@ TEST(OutputRun, LooksUpItsOwnTextsOnly) {
         f.table, f.SettingsFrom(0), view, [](const QString& text) { return "<" + text + ">"; },
         ExifPluginSource())
         .Execute();
-    EXPECT_EQ(view.memo, QStringList({"<Using Path:> " + f.flight.photoFolder, "<Using EXIF time>",
-                                      "<Time Difference:> 00:00:00", "2 <files found.\n>",
-                                      "<Gathering data. Please wait... (Press ESC to abort)>",
-                                      "IMG_0001.JPG: ? 10:22:33 ok.",
-                                      "IMG_0002.JPG: ? 00:00:00 <File skipped:> No EXIF date.",
-                                      "------------------",
-                                      "<Gap photo - trigger: median 0.00 s, largest 0.00 s>",
-                                      "1 of 2 <matching files found .>",
-                                      "<ERROR while reading EXIF information!>",
-                                      "<Writing output file> (photolog.txt)...", "<Finished !>"}));
+    EXPECT_EQ(
+        view.memo,
+        QStringList({"<Using Path:> " + QDir::toNativeSeparators(f.flight.photoFolder),
+                     "<Using EXIF time>", "<Time Difference:> 00:00:00", "2 <files found.\n>",
+                     "<Gathering data. Please wait... (Press ESC to abort)>",
+                     "IMG_0001.JPG: ? 10:22:33 ok.",
+                     "IMG_0002.JPG: ? 00:00:00 <File skipped:> No EXIF date.", "------------------",
+                     "<Gap photo - trigger: median 0.00 s, largest 0.00 s>",
+                     "1 of 2 <matching files found .>", "<ERROR while reading EXIF information!>",
+                     "<Writing output file> (photolog.txt)...", "<Finished !>"}));
     EXPECT_EQ(ReadFile(f.PhotologPath()), Bytes(ExpectedPhotolog(f, {1})));
 }
 
@@ -178,6 +181,40 @@ TEST(OutputRun, WithoutThePluginFileTimesAreUsed) {
     EXPECT_EQ(view.memo[1], "Using file time (no EXIF.DLL found!)");
     EXPECT_EQ(view.memo[2], "Time Difference: 01:00:00");
     EXPECT_EQ(result.pairedCount, 5);
+}
+
+TEST(OutputRun, FileTimesAskedForAreUsedWhileThePluginIsInUseAndTheReportSaysWhy) {
+    SampleFlightPlan plan;
+    plan.events = 5;
+    FlightFixture f(plan);
+    const PhotoTimeSource exif = ExifPluginSource();
+    ASSERT_EQ(exif.origin, PhotoTimeOrigin::ExifPlugin);
+    // The file times say the camera clock ran an hour ahead, the EXIF times not.
+    for (const QString& photo : f.flight.photoPaths)
+        SetModificationTime(photo, QFileInfo(photo).lastModified().addSecs(3600));
+    RecordingView view;
+    const OutputRunResult result =
+        OutputRun(f.table, f.SettingsFrom(0), view, Identity, AskedFileTimeSource()).Execute();
+    EXPECT_EQ(view.memo[1], "Using file time (--file-time)");
+    EXPECT_EQ(view.memo[2], "Time Difference: 01:00:00");
+    EXPECT_EQ(result.pairedCount, 5);
+}
+
+TEST(OutputRun, ABackslashOutsideWindowsIsPartOfThePhotoName) {
+    if (kThisPlatform == Platform::Windows)
+        GTEST_SKIP() << "a backslash separates folders on Windows";
+    SampleFlightPlan plan;
+    plan.events = 4;
+    plan.photoPrefix = QStringLiteral("May\\IMG_");
+    FlightFixture f(plan);
+    RecordingView view;
+    const OutputRunResult result =
+        OutputRun(f.table, f.SettingsFrom(0), view, Identity, ExifPluginSource()).Execute();
+    EXPECT_EQ(result.photoCount, 4);
+    EXPECT_EQ(view.memo[5], "May\\IMG_0001.JPG: ? 10:22:33 ok.");
+    const QStringList photolog = ExpectedPhotolog(f);
+    EXPECT_TRUE(photolog[2].startsWith("May\\IMG_0001.JPG\t")) << photolog[2].toStdString();
+    EXPECT_EQ(ReadFile(f.PhotologPath()), Bytes(photolog));
 }
 
 TEST(OutputRun, EscAfterPhotoTenWritesNothingAndKeepsTheEarlierPhotolog) {

@@ -6,6 +6,7 @@
 #include "TriggerTable.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -30,7 +31,7 @@ protected:
         ASSERT_TRUE(driver.Messages().empty()) << "the EXIF plugin did not load";
         driver.ReadLog(flight.logPath);
         driver.ChoosePhoto(flight.photoPaths[0]);
-        ASSERT_EQ(window().EPhotoFilename->text(), flight.photoPaths[0]);
+        ASSERT_EQ(window().EPhotoFilename->text(), QDir::toNativeSeparators(flight.photoPaths[0]));
     }
     TFMain& window() { return driver.Window(); }
     QString PhotologPath() const { return PhotologPathOf(flight.photoFolder); }
@@ -44,7 +45,7 @@ TEST_F(OutputWindowTest, CreatesThePhotologAndReportsInTheMemo) {
     driver.CreatePhotolog();
     EXPECT_TRUE(driver.Messages().empty());
     const QStringList memo = driver.MemoLines();
-    EXPECT_EQ(memo.first(), "Using Path: " + flight.photoFolder);
+    EXPECT_EQ(memo.first(), "Using Path: " + QDir::toNativeSeparators(flight.photoFolder));
     EXPECT_EQ(memo[1], "Using EXIF time");
     EXPECT_EQ(memo[2], "Time Difference: 00:00:07");
     EXPECT_EQ(memo[3], "30 files found.");
@@ -60,7 +61,7 @@ TEST_F(OutputWindowTest, CreatesThePhotologAndReportsInTheMemo) {
         QFileInfo(flight.photoPaths[extra - flight.photoEvents.begin()]).fileName();
     EXPECT_EQ(extraName, "IMG_0020.JPG");
     EXPECT_EQ(photolog.find(extraName.toStdString()), std::string::npos);
-    EXPECT_EQ(window().windowTitle(), flight.photoFolder);
+    EXPECT_EQ(window().windowTitle(), QDir::toNativeSeparators(flight.photoFolder));
     EXPECT_TRUE(window().MInfo->isVisible());
     EXPECT_FALSE(window().ProgressBar->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

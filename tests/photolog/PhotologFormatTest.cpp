@@ -86,14 +86,14 @@ TEST_F(PhotologFormatTest, DataRowIsTheFileNameWithoutFolderAndTheRowTail) {
     EXPECT_EQ(
         PhotologDataRow("/photos/flight 1/DSC_0042.JPG", table, 1, {false, true, true, false}, 2),
         "DSC_0042.JPG;2016-05-12T10:22:33;50.0002");
-    EXPECT_EQ(PhotologDataRow("C:\\photos\\IMG_7.jpg", table, 2, {false, false, false, false}, 0),
+    EXPECT_EQ(PhotologDataRow("photos/IMG_7.jpg", table, 2, {false, false, false, false}, 0),
               "IMG_7.jpg");
 }
 
 TEST(PhotologFormat, FilePathIsThePhotoFolderAndTheOutputName) {
     EXPECT_EQ(PhotologFilePath("/photos/flight/IMG_0001.JPG", "photolog.txt"),
               "/photos/flight/photolog.txt");
-    EXPECT_EQ(PhotologFilePath("C:\\photos\\IMG_0001.JPG", "my log.txt"), "C:\\photos\\my log.txt");
+    EXPECT_EQ(PhotologFilePath("photos/IMG_0001.JPG", "my log.txt"), "photos/my log.txt");
     EXPECT_EQ(PhotologFilePath("IMG_0001.JPG", "photolog.txt"), "photolog.txt");
 }
 
