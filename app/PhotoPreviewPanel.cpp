@@ -56,6 +56,8 @@ void PhotoPreviewPanel::ShowEntry(const QString& path) {
     name_->setText(isFile ? FileNameOf(path) : QString());
     if (isFile)
         loader_->Request(path);
+    else
+        loader_->Cancel();
 }
 
 void PhotoPreviewPanel::ShowPreview(const PhotoPreview& preview) {

@@ -159,9 +159,13 @@ PhotoPreviewLoader::PhotoPreviewLoader(QSize box, QObject* parent) : QObject(par
 }
 
 PhotoPreviewLoader::~PhotoPreviewLoader() {
+    Cancel();
+    reader_.waitForDone();
+}
+
+void PhotoPreviewLoader::Cancel() {
     ++latest_;
     reader_.clear();
-    reader_.waitForDone();
 }
 
 void PhotoPreviewLoader::Request(const QString& path) {

@@ -38,6 +38,8 @@ public:
     ~PhotoPreviewLoader() override;
 
     void Request(const QString& path);
+    // Nothing asked for so far is handed on.
+    void Cancel();
 
 signals:
     // On the loader's thread, for the latest request only.

@@ -194,12 +194,17 @@ TEST_F(PhotoPreviewTest, LoaderHandsOnOnlyTheLastRequest) {
     EXPECT_EQ(shown, QStringList{paths.last()});
 }
 
-TEST_F(PhotoPreviewTest, LoaderGoneBeforeItsPhotoIsReadDeliversNothing) {
+// The user moves on to a folder, or closes the dialog, before the photo is read.
+TEST_F(PhotoPreviewTest, LoaderCancelledOrGoneBeforeItsPhotoIsReadDeliversNothing) {
     const QString path = Photo("IMG_0006.JPG", Filled({3000, 2000}, Qt::blue));
     int shown = 0;
     {
         PhotoPreviewLoader loader(kBox);
         QObject::connect(&loader, &PhotoPreviewLoader::Ready, [&shown] { ++shown; });
+        loader.Request(path);
+        loader.Cancel();
+        QTest::qWait(200);
+        EXPECT_EQ(shown, 0);
         loader.Request(path);
     }
     QCoreApplication::processEvents();
