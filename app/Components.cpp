@@ -1,17 +1,22 @@
 #include "Components.h"
 
+#include "PhotoPaths.h"
+#include "PhotoPreviewPanel.h"
 #include "Seams.h"
 #include "TriggerTable.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTreeView>
 
 TLabel::TLabel(const QString& name, const QString& caption, QWidget* parent)
     : QLabel(caption, parent) {
@@ -257,6 +262,28 @@ void TStringGrid::OnSectionResized(int logical, int /*oldSize*/, int newSize) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Qt's own dialog gives its detail columns the width of short English texts
+// ("128.88 GB", "mp3Folder"); they follow what they hold instead, so that size,
+// type and date can always be read. The name column stays the user's to size.
+void FitDetailColumns(QFileDialog& dialog) {
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (list == nullptr)
+        return;
+    QHeaderView* header = list->header();
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
+// A size the user left on a larger screen still fits this one.
+QSize BoundedToScreen(QSize size, const QWidget* owner) {
+    const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    return screen == nullptr ? size : size.boundedTo(screen->availableGeometry().size());
+}
+
+} // namespace
+
 TOpenDialog::TOpenDialog(const QString& name, const QString& title, const QString& filter,
                          QObject* parent)
     : QObject(parent), title_(title), filter_(filter) {
@@ -269,6 +296,33 @@ bool TOpenDialog::Execute(QWidget* owner) {
         return false;
     FileName = chosen;
     return true;
+}
+
+// Qt's own dialog rather than the platform's: it speaks the window's language,
+// opens at the size kept for it and can hold the photo preview.
+std::unique_ptr<QFileDialog> TOpenDialog::CreateQtDialog(QWidget* owner) const {
+    auto dialog = std::make_unique<QFileDialog>(owner, Title(), FromNativeSeparators(InitialDir),
+                                                ToQtFileFilter(Filter()));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setViewMode(QFileDialog::Detail);
+    FitDetailColumns(*dialog);
+    dialog->resize(BoundedToScreen(Size, owner));
+    return dialog;
+}
+
+TOpenPictureDialog::TOpenPictureDialog(const QString& name, const QString& title,
+                                       const QString& filter, QObject* parent)
+    : TOpenDialog(name, title, filter, parent) {
+    // Wider by the preview beside the list.
+    Size = QSize(1040, 600);
+}
+
+std::unique_ptr<QFileDialog> TOpenPictureDialog::CreateQtDialog(QWidget* owner) const {
+    std::unique_ptr<QFileDialog> dialog = TOpenDialog::CreateQtDialog(owner);
+    AddPhotoPreview(*dialog, lookup_);
+    return dialog;
 }
 
 // ---------------------------------------------------------------------------

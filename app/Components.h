@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include "StringLists.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TriggerTable;
@@ -224,18 +226,35 @@ public:
     QString Filter() const { return filter_; }
     QString InitialDir;
     QString FileName;
+    // The size the dialog opens at: one where the details of the files can be
+    // read, then the size the user left it at.
+    QSize Size{900, 560};
     // Shows the dialog; true when the user chose a file, now in FileName.
     bool Execute(QWidget* owner);
+    // Qt's own file dialog as these settings describe it, in the details view,
+    // not yet shown: what the seam shows when no test answers it. It is a child
+    // of the owner, so it has to go before the owner does.
+    virtual std::unique_ptr<QFileDialog> CreateQtDialog(QWidget* owner) const;
 
 private:
     QString title_;
     QString filter_;
 };
 
+// The photo dialog: beside the file list, a preview of the highlighted photo
+// with its capture time.
 class TOpenPictureDialog : public TOpenDialog {
     Q_OBJECT
 public:
-    using TOpenDialog::TOpenDialog;
+    using TextLookup = std::function<QString(const QString&)>;
+    TOpenPictureDialog(const QString& name, const QString& title, const QString& filter,
+                       QObject* parent);
+    // Translates the preview's texts; without one they stay English.
+    void SetTextLookup(TextLookup lookup) { lookup_ = std::move(lookup); }
+    std::unique_ptr<QFileDialog> CreateQtDialog(QWidget* owner) const override;
+
+private:
+    TextLookup lookup_;
 };
 
 // The page icons.

@@ -1,12 +1,12 @@
 #include "Seams.h"
 
 #include "Components.h"
-#include "PhotoPaths.h"
 
 #include <QApplication>
 #include <QFileDialog>
 
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -38,12 +38,14 @@ void SetMessageBoxHandler(MessageBoxHandler handler) { MessageBoxSeam() = std::m
 
 void SetFileDialogHandler(FileDialogHandler handler) { FileDialogSeam() = std::move(handler); }
 
-QString RunFileDialog(QWidget* owner, const TOpenDialog& dialog) {
+QString RunFileDialog(QWidget* owner, TOpenDialog& dialog) {
     if (FileDialogSeam())
         return FileDialogSeam()(owner, dialog);
-    return QFileDialog::getOpenFileName(owner, dialog.Title(),
-                                        FromNativeSeparators(dialog.InitialDir),
-                                        ToQtFileFilter(dialog.Filter()));
+    const std::unique_ptr<QFileDialog> shown = dialog.CreateQtDialog(owner);
+    const bool chosen = shown->exec() == QDialog::Accepted;
+    // A maximised dialog comes back at the size it had before.
+    dialog.Size = shown->isMaximized() ? shown->normalGeometry().size() : shown->size();
+    return chosen ? shown->selectedFiles().value(0) : QString();
 }
 
 void RunGuarded(QWidget* owner, const std::function<void()>& body) {

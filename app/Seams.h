@@ -19,8 +19,9 @@ struct MessageBoxRequest {
 };
 
 using MessageBoxHandler = std::function<void(const MessageBoxRequest&)>;
-// Answers a file dialog: the chosen full path, or empty text when cancelled.
-using FileDialogHandler = std::function<QString(QWidget* owner, const TOpenDialog& dialog)>;
+// Answers a file dialog: the chosen full path, or empty text when cancelled. The
+// real dialog keeps the size the user left it at in the settings.
+using FileDialogHandler = std::function<QString(QWidget* owner, TOpenDialog& dialog)>;
 
 // A message box with an OK button.
 void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption = {},
@@ -29,7 +30,7 @@ void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption 
 // Replace the seams; an empty function restores the real dialogs.
 void SetMessageBoxHandler(MessageBoxHandler handler);
 void SetFileDialogHandler(FileDialogHandler handler);
-QString RunFileDialog(QWidget* owner, const TOpenDialog& dialog);
+QString RunFileDialog(QWidget* owner, TOpenDialog& dialog);
 
 // The application's error display: runs a handler's body, and shows any error
 // that escapes it in a message box. No exception crosses the event loop.

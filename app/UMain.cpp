@@ -4,6 +4,7 @@
 #include "Multilang.h"
 #include "OutputOptions.h"
 #include "PhotoPaths.h"
+#include "QtTranslations.h"
 #include "Seams.h"
 #include "TriggerLogReader.h"
 #include "TriggerTable.h"
@@ -144,8 +145,10 @@ void TFMain::CreateComponents() {
     MultiLang->setObjectName(QStringLiteral("MultiLang"));
     MultiLang->SetLogTextOnly(false);
     MultiLang->SetStrings({QStringLiteral("Caption"), QStringLiteral("Hint"),
-                           QStringLiteral("Lines"), QStringLiteral("Items"), QStringLiteral("Text"),
-                           QStringLiteral("Title")});
+                           QStringLiteral("Lines"), QStringLiteral("Items"),
+                           QStringLiteral("Text"), QStringLiteral("Title")});
+    OpenPictureDialog->SetTextLookup(
+        [this](const QString& text) { return MultiLang->GetText(text); });
 
     JvPageControl1 = new TJvPageControl(QStringLiteral("JvPageControl1"), this);
     JvPageControl1->setFont(NamedFont(QStringLiteral("Tahoma"), 10));
@@ -289,6 +292,8 @@ void TFMain::FormCreate() {
     if (!arguments_.isEmpty())
         MultiLang->SetForceLang(ToAnsi(arguments_.first()));
     MultiLang->TranslateForm(this);
+    // Qt's own texts in its dialogs and message boxes follow the window's language.
+    InstallQtTranslations(MultiLang->LanguageCode(), this);
 }
 
 void TFMain::showEvent(QShowEvent* event) {

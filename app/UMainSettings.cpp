@@ -33,6 +33,32 @@ TJvFormStorage::PropertyAccess ItemIndexOf(QComboBox* box) {
             }};
 }
 
+// A size that is no size is not applied; one too large for the screen is cut to
+// it when the dialog opens.
+TJvFormStorage::PropertyAccess SizeSideOf(TOpenDialog* dialog, Qt::Orientation side) {
+    return {[dialog, side] {
+                return QVariant(side == Qt::Horizontal ? dialog->Size.width()
+                                                       : dialog->Size.height());
+            },
+            [dialog, side](const QVariant& stored) {
+                const int length = stored.toInt();
+                if (length <= 0)
+                    return;
+                if (side == Qt::Horizontal)
+                    dialog->Size.setWidth(length);
+                else
+                    dialog->Size.setHeight(length);
+            }};
+}
+
+void AddStoredSize(TJvFormStorage* storage, TOpenDialog* dialog) {
+    using Kind = TJvFormStorage::Kind;
+    storage->AddStoredProperty(dialog->objectName() + QStringLiteral(".Width"), Kind::Integer,
+                               SizeSideOf(dialog, Qt::Horizontal));
+    storage->AddStoredProperty(dialog->objectName() + QStringLiteral(".Height"), Kind::Integer,
+                               SizeSideOf(dialog, Qt::Vertical));
+}
+
 } // namespace
 
 void TFMain::CreateStoredProperties() {
@@ -45,6 +71,9 @@ void TFMain::CreateStoredProperties() {
                                       ItemIndexOf(CBSeperator));
     JvFormStorage1->AddStoredProperty(QStringLiteral("CBDataFormat.ItemIndex"), Kind::Integer,
                                       ItemIndexOf(CBDataFormat));
+    // Beyond the layout's settings: the sizes the user gives the two dialogs.
+    AddStoredSize(JvFormStorage1, OpenDialog);
+    AddStoredSize(JvFormStorage1, OpenPictureDialog);
 }
 
 void TFMain::FormCloseQuery(QObject* /*sender*/, bool& /*canClose*/) {

@@ -2,6 +2,7 @@
 // an exception: a damaged file reads as "no date".
 
 #include "ExifDate.h"
+#include "Libexiv2.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -13,7 +14,6 @@
 #include <array>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -123,25 +123,6 @@ std::optional<double> DateInHead(const char* path) {
     } catch (...) {
         return std::nullopt;
     }
-}
-
-void LockXmpToolkit(void* mutex, bool lock) {
-    if (lock)
-        static_cast<std::mutex*>(mutex)->lock();
-    else
-        static_cast<std::mutex*>(mutex)->unlock();
-}
-
-// Once, before any image is read. Damaged files are expected here, so libexiv2
-// must not write to the console; its XMP toolkit is made safe for several
-// threads the one way libexiv2 offers, a lock handed over at its start.
-void PrepareLibexiv2() {
-    static std::once_flag prepared;
-    std::call_once(prepared, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        static std::mutex xmpToolkit;
-        Exiv2::XmpParser::initialize(LockXmpToolkit, &xmpToolkit);
-    });
 }
 
 double ReadDate(const char* path) {

@@ -1,6 +1,6 @@
 // Writes the fuzzers' seed corpora, one folder per fuzzer, from the project's own
 // sample generators: trigger logs of made-up flights, their time texts, language
-// lines and JPEGs with and without EXIF dates.
+// lines, JPEGs with and without EXIF dates and with EXIF thumbnails.
 
 #include "SampleFlight.h"
 
@@ -105,6 +105,20 @@ void WriteJpegSeeds(const QString& folder) {
     WriteSeed(folder, "blanked-original.jpg", FileBytes(path));
 }
 
+// The date seeds, and photos that carry a thumbnail, upright and turned.
+void WriteThumbnailSeeds(const QString& folder) {
+    WriteJpegSeeds(folder);
+    const QTemporaryDir scratch;
+    const QString path = scratch.filePath("photo.jpg");
+    QImage thumbnail(160, 120, QImage::Format_RGB32);
+    thumbnail.fill(QColor(40, 120, 40));
+    WriteSampleJpeg(path, QDateTime(QDate(2016, 5, 12), QTime(10, 25, 50)));
+    WriteExifThumbnail(path, thumbnail);
+    WriteSeed(folder, "thumbnail.jpg", FileBytes(path));
+    WriteExifTags(path, {{"Exif.Image.Orientation", "6"}});
+    WriteSeed(folder, "thumbnail-turned.jpg", FileBytes(path));
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -120,6 +134,7 @@ int main(int argc, char* argv[]) {
         WriteEventTimeSeeds(out.filePath("fuzz_event_time"));
         WriteLanguageSeeds(out.filePath("fuzz_language_file"));
         WriteJpegSeeds(out.filePath("fuzz_exif_read_date"));
+        WriteThumbnailSeeds(out.filePath("fuzz_exif_thumbnail"));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "fuzz_make_seeds: %s\n", error.what());
         return 1;

@@ -178,12 +178,16 @@ void TMultiLang::SetFileFolderForTests(const QString& folder) {
     FileFolderForTests = folder;
 }
 
+QString TMultiLang::LanguageCode() const {
+    const QString name =
+        FForceLang.isEmpty() ? SystemLanguageName() : FromAnsi(FForceLang).toUpper();
+    return name.left(2);
+}
+
 void TMultiLang::OpenFiles() {
     if (FFilesOpen)
         return;
-    const QString name =
-        FForceLang.isEmpty() ? SystemLanguageName() : FromAnsi(FForceLang).toUpper();
-    const QString code = name.left(2);
+    const QString code = LanguageCode();
     if (!IsValidLanguageCode(code)) {
         LangFileName.clear();
         LogFileName.clear();

@@ -42,6 +42,10 @@ public:
     AnsiString GetForceLang() const { return FForceLang; }
     void SetForceLang(const AnsiString& value) { FForceLang = value; }
 
+    // The language's code: the first two letters of ForceLanguage, or of the
+    // system's language when it is empty, upper-cased ("DE").
+    QString LanguageCode() const;
+
     // Chooses the language and loads its file, once; creates an empty file for
     // translators when there is none. Failures leave the files closed, silently,
     // and the next call tries again.

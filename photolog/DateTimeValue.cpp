@@ -3,12 +3,27 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
 // 1899-12-30; constant so that values can be worked out during static
 // initialisation too.
 constexpr QDate kEpoch = QDate::fromJulianDay(2415019);
+
+// The wall-clock date and time of a value, apart: together as a local QDateTime
+// they would move a time that a clock change skips.
+std::pair<QDate, QTime> DateAndTimeOf(double value) {
+    const std::int64_t ms = ToMilliseconds(value);
+    // Floor division keeps the time of day positive for values before the epoch.
+    std::int64_t days = ms / kMillisecondsPerDay;
+    std::int64_t rest = ms % kMillisecondsPerDay;
+    if (rest < 0) {
+        rest += kMillisecondsPerDay;
+        --days;
+    }
+    return {kEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(rest))};
+}
 
 } // namespace
 
@@ -23,15 +38,8 @@ double ToDateTimeValue(const QDateTime& dateTime) {
 }
 
 QDateTime FromDateTimeValue(double value) {
-    const std::int64_t ms = ToMilliseconds(value);
-    // Floor division keeps the time of day positive for values before the epoch.
-    std::int64_t days = ms / kMillisecondsPerDay;
-    std::int64_t rest = ms % kMillisecondsPerDay;
-    if (rest < 0) {
-        rest += kMillisecondsPerDay;
-        --days;
-    }
-    return QDateTime(kEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(rest)));
+    const auto [date, time] = DateAndTimeOf(value);
+    return QDateTime(date, time);
 }
 
 std::int64_t ToMilliseconds(double value) {
@@ -48,4 +56,10 @@ QString TimeDisplay(double value) {
     const std::int64_t ofDay = std::llabs(ToMilliseconds(value)) % kMillisecondsPerDay;
     return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ofDay))
         .toString(QStringLiteral("hh:mm:ss"));
+}
+
+QString DateTimeDisplay(double value) {
+    const auto [date, time] = DateAndTimeOf(value);
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+           time.toString(QStringLiteral("HH:mm:ss"));
 }

@@ -26,3 +26,7 @@ std::int64_t ToMilliseconds(double value);
 // The time of day of the value's absolute amount as "hh:mm:ss": whole days and a
 // minus sign do not appear.
 QString TimeDisplay(double value);
+
+// The value's date and time to the second, "yyyy-mm-dd hh:mm:ss", as the trigger
+// log writes them.
+QString DateTimeDisplay(double value);

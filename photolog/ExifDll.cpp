@@ -5,6 +5,8 @@
 #include <QLibrary>
 #include <QStringEncoder>
 
+#include <cmath>
+
 QLibrary* ExifLibrary = nullptr;
 TExifDllVersion ExifDllVersionProc = nullptr;
 TExifReadDate ExifReadDateProc = nullptr;
@@ -44,6 +46,10 @@ void LoadExifLibrary(const QString& folder,
     const auto threadSafe = reinterpret_cast<TExifThreadSafe>(library->resolve("Exif_ThreadSafe"));
     ExifReadDateThreadSafe =
         ExifReadDateProc != nullptr && threadSafe != nullptr && threadSafe() == 1;
+}
+
+bool HasNoExifDate(double photoTime) {
+    return std::trunc(photoTime) == kNoExifDate;
 }
 
 double ExifReadDate(const QString& path) {

@@ -30,6 +30,9 @@ extern bool ExifReadDateThreadSafe;
 // The value that means "this photo carries no EXIF date" (its whole-day part).
 constexpr int kNoExifDate = -700000;
 
+// Whether a photo time read through the plugin says "no EXIF date".
+bool HasNoExifDate(double photoTime);
+
 // The plugin's file name: exif.dll on Windows, exif.so elsewhere.
 QString ExifLibraryFileName();
 

@@ -41,10 +41,6 @@ double MillisecondsToValue(std::int64_t ms) {
     return static_cast<double>(ms) / static_cast<double>(kMillisecondsPerDay);
 }
 
-bool HasNoExifDate(double photoTime) {
-    return std::trunc(photoTime) == kNoExifDate;
-}
-
 // Pending events run after photos 0, 10, 20, ...
 constexpr int kPhotosBetweenEventRuns = 10;
 

@@ -84,6 +84,26 @@ void WriteExifTags(const QString& path, const std::vector<std::pair<QString, QSt
     }
 }
 
+void WriteExifThumbnail(const QString& path, const QImage& thumbnail) {
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!thumbnail.save(&buffer, "JPG", 90))
+        Fail(QStringLiteral("cannot encode the thumbnail for %1").arg(path));
+    try {
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        image->readMetadata();
+        Exiv2::ExifData exif = image->exifData();
+        Exiv2::ExifThumb(exif).setJpegThumbnail(
+            reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), static_cast<long>(jpeg.size()));
+        image->setExifData(exif);
+        image->writeMetadata();
+    } catch (const std::exception& error) {
+        Fail(QStringLiteral("cannot write the thumbnail into %1: %2")
+                 .arg(path, QString::fromUtf8(error.what())));
+    }
+}
+
 void WriteSampleJpeg(const QString& path, const std::optional<QDateTime>& dateTimeOriginal,
                      const QString& subSeconds) {
     WriteBytes(path, MinimalJpeg());

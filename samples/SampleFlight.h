@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -85,6 +86,10 @@ void WriteSampleJpeg(const QString& path, const std::optional<QDateTime>& dateTi
 // existing JPEG; "Xmp." keys go into its XMP packet, as drone cameras write
 // theirs. Throws std::runtime_error on failure.
 void WriteExifTags(const QString& path, const std::vector<std::pair<QString, QString>>& tags);
+
+// Embeds the picture, JPEG-encoded, as the EXIF thumbnail of an existing JPEG.
+// Throws std::runtime_error on failure.
+void WriteExifThumbnail(const QString& path, const QImage& thumbnail);
 
 // Sets a file's modification time. Throws std::runtime_error on failure.
 void SetModificationTime(const QString& path, const QDateTime& time);

@@ -13,6 +13,7 @@ pkg-config
 qt6-base-dev
 qt6-base-dev-tools
 qt6-l10n-tools
+qt6-translations-l10n
 libgl1-mesa-dev
 libexiv2-dev
 libgtest-dev

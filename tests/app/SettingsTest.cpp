@@ -6,11 +6,14 @@
 #include "TestSupport.h"
 #include "TriggerTable.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QSettings>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,24 @@ Entries EarlierArrangement() {
 
 std::vector<bool> CurrentSwitchStates(int count) {
     return SwitchStates(ColumnCheckBoxes, count);
+}
+
+// The real dialog, as a user handles it: shown, given a size, then cancelled.
+bool ResizeAndCancelTheRealDialog(TOpenDialog& settings, QWidget* owner, QSize size) {
+    SetFileDialogHandler({});
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&user, size] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* shown = qobject_cast<QFileDialog*>(widget);
+            if (shown != nullptr && shown->isVisible()) {
+                user.stop();
+                shown->resize(size);
+                shown->reject();
+            }
+        }
+    });
+    user.start(10);
+    return settings.Execute(owner);
 }
 
 class SettingsTest : public testing::Test {
@@ -442,4 +463,35 @@ TEST_F(SettingsTest, ASaveThatFailsIsShownAndTheWindowClosesAllTheSame) {
     EXPECT_FALSE(w.isVisible());
     ASSERT_EQ(driver->Messages().size(), 1u);
     EXPECT_TRUE(driver->Messages()[0].text.contains(QStringLiteral("Cannot save the settings")));
+}
+
+TEST_F(SettingsTest, TheSizeTheUserGivesADialogComesBackInTheNextRun) {
+    TFMain& first = Start();
+    const QSize photoDefault = first.OpenPictureDialog->Size;
+    EXPECT_FALSE(ResizeAndCancelTheRealDialog(*first.OpenDialog, &first, QSize(720, 480)));
+    EXPECT_EQ(first.OpenDialog->Size, QSize(720, 480));
+    Close();
+    EXPECT_EQ(Stored(User(QStringLiteral("OpenDialog.Width"))).toInt(), 720);
+    EXPECT_EQ(Stored(User(QStringLiteral("OpenDialog.Height"))).toInt(), 480);
+
+    TFMain& again = Start();
+    EXPECT_EQ(again.OpenDialog->Size, QSize(720, 480));
+    EXPECT_EQ(again.OpenPictureDialog->Size, photoDefault);
+    const auto shown = again.OpenDialog->CreateQtDialog(&again);
+    EXPECT_EQ(shown->size(), QSize(720, 480));
+}
+
+// Settings of a version that kept no sizes give the defaults (the first-run
+// tests); so does a stored side that is no length, while the other side stays.
+TEST_F(SettingsTest, AStoredDialogSideThatIsNoLengthKeepsItsDefault) {
+    const QSize logDefault = TOpenDialog({}, {}, {}, nullptr).Size;
+    const QSize photoDefault = TOpenPictureDialog({}, {}, {}, nullptr).Size;
+    Store({{User(QStringLiteral("OpenDialog.Width")), QStringLiteral("-3")},
+           {User(QStringLiteral("OpenDialog.Height")), QStringLiteral("wide")},
+           {User(QStringLiteral("OpenPictureDialog.Width")), QStringLiteral("640")},
+           {User(QStringLiteral("OpenPictureDialog.Height")), QStringLiteral("0")}});
+    TFMain& w = Start();
+    EXPECT_EQ(w.OpenDialog->Size, logDefault);
+    EXPECT_EQ(w.OpenPictureDialog->Size, QSize(640, photoDefault.height()));
+    EXPECT_TRUE(driver->Messages().empty());
 }

@@ -5,8 +5,13 @@
 #include "TriggerTable.h"
 
 #include <QDir>
+#include <QFileSystemModel>
 #include <QFontMetrics>
+#include <QHeaderView>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -259,4 +264,45 @@ TEST_F(WindowTest, OnlyTheFirstShowDoesItsWork) {
     QCoreApplication::processEvents();
     EXPECT_EQ(Updating, 1);
     Updating = 0;
+}
+
+// Name, size, type and date of every file can be read without widening the
+// dialog or a column, in both dialogs at the size they open at on a screen that
+// holds it (the test's screen is smaller).
+TEST_F(WindowTest, FileDialogsOpenInDetailsWithEveryColumnReadable) {
+    WriteFile(dir, QStringLiteral("trigger of the first flight.txt"), std::string(1234567, 'x'));
+    WriteFile(dir, QStringLiteral("IMG_0001 of the first flight.JPG"), std::string(706, 'x'));
+    TFMain& w = driver.Window();
+    for (TOpenDialog* settings :
+         std::initializer_list<TOpenDialog*>{w.OpenDialog, w.OpenPictureDialog}) {
+        settings->InitialDir = dir.path();
+        const auto dialog = settings->CreateQtDialog(&w);
+        auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        ASSERT_TRUE(list != nullptr && model != nullptr);
+        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+        dialog->resize(settings->Size);
+        dialog->show();
+        ASSERT_TRUE(loaded.count() > 0 || loaded.wait(10000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(list->isVisible()) << "the details view";
+
+        const QHeaderView* header = list->header();
+        const QAbstractItemView* view = list;
+        for (int column = 0; column < 4; ++column)
+            EXPECT_GE(header->sectionSize(column), view->sizeHintForColumn(column))
+                << settings->objectName().toStdString() << ", column " << column;
+        EXPECT_LE(header->sectionViewportPosition(3) + header->sectionSize(3),
+                  list->viewport()->width())
+            << settings->objectName().toStdString();
+    }
+}
+
+TEST_F(WindowTest, ADialogSizeFromALargerScreenIsCutToThisOne) {
+    TFMain& w = driver.Window();
+    w.OpenDialog->Size = QSize(5000, 4000);
+    const auto dialog = w.OpenDialog->CreateQtDialog(&w);
+    const QSize screen = w.screen()->availableGeometry().size();
+    EXPECT_LE(dialog->width(), screen.width());
+    EXPECT_LE(dialog->height(), screen.height());
 }

@@ -1,15 +1,25 @@
 #include "MultilangTestSupport.h"
 #include "UMain.h"
 
+#include "ExifDll.h"
+#include "PhotoPreviewPanel.h"
+#include "QtTranslations.h"
+#include "SampleFlight.h"
+
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFileSystemModel>
+#include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionTab>
 #include <QTabBar>
+#include <QTreeView>
 
 #include <sstream>
 
@@ -90,7 +100,11 @@ TEST_F(MultilangWindow, GermanFileCoversEveryMessage) {
                                 "No trigger event in the start row:",
                                 "Unknown column:",
                                 "Start counter outside the log:",
-                                "Photo not found:"})
+                                "Photo not found:",
+                                "EXIF date:",
+                                "No EXIF date",
+                                "File time:",
+                                "No preview"})
         EXPECT_FALSE(window->MultiLang->GetString(AnsiString(message)).isEmpty()) << message;
 }
 
@@ -111,6 +125,69 @@ TEST_F(MultilangWindow, CodeWithoutFileLeavesTheWindowEnglishAndLogsEveryText) {
              std::string("FMain::EOutputName.Text                 :photolog.txt = "),
          })
         EXPECT_NE(std::find(entries.begin(), entries.end(), expected), entries.end()) << expected;
+}
+
+QString CancelText(const QFileDialog& dialog) {
+    const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    return buttons ? buttons->button(QDialogButtonBox::Cancel)->text() : QString();
+}
+
+// Qt's own texts follow the window's language while the window lives: the next
+// window, in a language Qt has no texts for, is English again, without an error.
+TEST_F(MultilangWindow, QtsOwnDialogTextsFollowTheWindowsLanguage) {
+    if (QtTranslationFile(QStringLiteral("DE")).isEmpty())
+        GTEST_SKIP() << "Qt's German texts (qtbase_de.qm, Debian package qt6-translations-l10n) "
+                        "are not installed";
+    auto german = Window(QStringLiteral("de"));
+    auto dialog = german->OpenDialog->CreateQtDialog(german.get());
+    EXPECT_EQ(dialog->labelText(QFileDialog::LookIn), QStringLiteral("Suchen in:"));
+    EXPECT_EQ(dialog->labelText(QFileDialog::FileName), QStringLiteral("Datei&name:"));
+    EXPECT_EQ(CancelText(*dialog), QStringLiteral("Abbrechen"));
+    dialog.reset();
+    german.reset();
+
+    auto other = Window(QStringLiteral("zz"));
+    dialog = other->OpenPictureDialog->CreateQtDialog(other.get());
+    EXPECT_EQ(dialog->labelText(QFileDialog::LookIn), QStringLiteral("Look in:"));
+    EXPECT_EQ(CancelText(*dialog), QStringLiteral("Cancel"));
+    dialog.reset(); // a child of the window, so it goes first
+}
+
+// The user highlights photos in the German window's photo dialog, as with a
+// click in its list, and reads each one's capture time beside the list.
+TEST_F(MultilangWindow, PhotoDialogPreviewsTheHighlightedPhotoInTheWindowsLanguage) {
+    UseShippedGermanFile();
+    QTemporaryDir photos;
+    const QString dated = photos.filePath(QStringLiteral("IMG_0001.JPG"));
+    WriteSampleJpeg(dated, QDateTime(QDate(2016, 5, 12), QTime(10, 22, 33)));
+    const QString undated = photos.filePath(QStringLiteral("IMG_0002.JPG"));
+    WriteSampleJpeg(undated, std::nullopt);
+
+    auto window = Window(QStringLiteral("de"));
+    window->show(); // the first show loads the EXIF plugin
+    ASSERT_NE(ExifReadDateProc, nullptr);
+    window->OpenPictureDialog->InitialDir = photos.path();
+    auto dialog = window->OpenPictureDialog->CreateQtDialog(window.get());
+    auto* panel = dialog->findChild<PhotoPreviewPanel*>();
+    ASSERT_NE(panel, nullptr);
+    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    ASSERT_TRUE(list != nullptr && model != nullptr);
+    dialog->show();
+    QSignalSpy shown(panel, &PhotoPreviewPanel::Shown);
+    const auto timeShown = [panel] {
+        return panel->findChild<QLabel*>(QStringLiteral("PreviewTime"))->text();
+    };
+
+    list->setCurrentIndex(model->index(dated));
+    ASSERT_TRUE(shown.wait(10000));
+    EXPECT_EQ(timeShown(), QStringLiteral("EXIF-Datum: 2016-05-12 10:22:33"));
+    EXPECT_FALSE(panel->findChild<QLabel*>(QStringLiteral("PreviewPicture"))->pixmap().isNull());
+
+    list->setCurrentIndex(model->index(undated));
+    ASSERT_TRUE(shown.wait(10000));
+    EXPECT_EQ(timeShown(), QStringLiteral("Kein EXIF-Datum"));
+    dialog.reset();
 }
 
 } // namespace

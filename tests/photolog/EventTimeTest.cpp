@@ -103,4 +103,11 @@ TEST(DateTimeValue, TimeDisplayShowsTheTimeOfDayOfTheAbsoluteAmount) {
     EXPECT_EQ(TimeDisplay(0.5 + 0.999 / 86400), "12:00:00"); // milliseconds are cut off
 }
 
+TEST(DateTimeValue, DateTimeDisplayShowsDateAndTimeToTheSecond) {
+    EXPECT_EQ(
+        DateTimeDisplay(ToDateTimeValue(QDateTime(QDate(2016, 5, 12), QTime(10, 22, 33, 999)))),
+        "2016-05-12 10:22:33");
+    EXPECT_EQ(DateTimeDisplay(-0.25), "1899-12-29 18:00:00");
+}
+
 } // namespace
