@@ -22,41 +22,12 @@
 
 namespace {
 
-// The sanitizer build names a leak suppressions file in the source folder,
-// which another user may not reach: the copy gets one beside the program.
-const QString kLeakOptions = QStringLiteral("LSAN_OPTIONS");
-const QString kSuppressions = QStringLiteral("suppressions=");
-
-QString SuppressionsBeside(const CliCopy& cli) {
-    return QDir(cli.Folder()).filePath(QStringLiteral("lsan.supp"));
-}
-
-void CopySuppressionsBeside(const CliCopy& cli) {
-    const QString options = QProcessEnvironment::systemEnvironment().value(kLeakOptions);
-    for (const QString& option : options.split(QLatin1Char(':')))
-        if (option.startsWith(kSuppressions))
-            QFile::copy(option.mid(kSuppressions.size()), SuppressionsBeside(cli));
-}
-
-QProcessEnvironment WithSuppressionsBeside(const CliCopy& cli) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!environment.contains(kLeakOptions))
-        return environment;
-    QStringList options = environment.value(kLeakOptions).split(QLatin1Char(':'));
-    for (QString& option : options)
-        if (option.startsWith(kSuppressions))
-            option = kSuppressions + SuppressionsBeside(cli);
-    environment.insert(kLeakOptions, options.join(QLatin1Char(':')));
-    return environment;
-}
-
-// Runs the copy as the given user: supplementary groups dropped first, while
+// Runs the child as the given user: supplementary groups dropped first, while
 // the child still may, then the group, then the user. None: as the test's user.
-std::function<void(QProcess&)> AsUser(const passwd* user, const CliCopy& cli) {
+std::function<void(QProcess&)> AsUser(const passwd* user) {
     if (user == nullptr)
         return {};
-    return [uid = user->pw_uid, gid = user->pw_gid, &cli](QProcess& process) {
-        process.setProcessEnvironment(WithSuppressionsBeside(cli));
+    return [uid = user->pw_uid, gid = user->pw_gid](QProcess& process) {
         process.setChildProcessModifier([uid, gid] {
             if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)
                 _exit(125);
@@ -80,6 +51,20 @@ void OpenToEveryone(const QString& folder) {
     }
 }
 
+// Whether the user can run the copy. A shell, which every user can run, tries
+// it: a start that fails in QProcess's child after the user has changed upsets
+// the leak checker of the sanitizer build.
+bool UserCanRun(const CliCopy& copy, const passwd* user) {
+    QProcess process;
+    if (const auto asUser = AsUser(user))
+        asUser(process);
+    process.start(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"), QStringLiteral("\"$0\" --help >/dev/null"), copy.Program()});
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
 // A copy of the program that the user can run, below the system's temporary
 // folder or else below /tmp; none when neither lets the user in.
 std::unique_ptr<CliCopy> CopyTheUserCanRun(const passwd* user) {
@@ -87,10 +72,8 @@ std::unique_ptr<CliCopy> CopyTheUserCanRun(const passwd* user) {
         auto copy = std::make_unique<CliCopy>(parent);
         if (!copy->Problem().isEmpty())
             continue;
-        CopySuppressionsBeside(*copy);
         OpenToEveryone(copy->Folder());
-        const CliOutcome probe = copy->Run({QStringLiteral("--help")}, AsUser(user, *copy));
-        if (probe.finished && probe.exitCode == 0)
+        if (UserCanRun(*copy, user))
             return copy;
     }
     return nullptr;
@@ -123,7 +106,7 @@ TEST(CliFault, ReadOnlyPhotoFolderFailsWithAMessageAndKeepsTheEarlierLog) {
 
     {
         ReadOnlyFolder readOnly(flight.photoFolder);
-        const CliOutcome failed = cli->Run(arguments, AsUser(other, *cli));
+        const CliOutcome failed = cli->Run(arguments, AsUser(other));
         EXPECT_TRUE(failed.finished);
         EXPECT_EQ(failed.exitCode, 1) << failed.err.toStdString();
         // The one message names the photo log: the run failed there, not before.
