@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 60
 BUILDTYPE ?= RelWithDebInfo
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build run test test-asan fuzz bench demo clean
+.PHONY: deps configure build run test test-asan test-anywhere fuzz bench demo clean
 
 deps:
 	./scripts/install-deps.sh
@@ -33,6 +33,27 @@ test-asan: deps
 	    -DQUINDLE_BUILD_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The suite as a new user may meet it: a fresh clone of the checked-out commit
+# (what is not committed is not tested) under a folder that only its owner may
+# enter, temporary files in another such folder, a German system and India's
+# time zone, half an hour off whole hours. The normal build only: the sanitizer
+# build is what test runs.
+ANYWHERE_LANG ?= de_DE.UTF-8
+ANYWHERE_TZ   ?= Asia/Kolkata
+test-anywhere: deps
+	@set -e; top=$$(mktemp -d); trap 'rm -rf "$$top"' EXIT; \
+	commit=$$(git rev-parse HEAD); \
+	echo "test-anywhere: commit $$commit in $$top, LANG=$(ANYWHERE_LANG) TZ=$(ANYWHERE_TZ)"; \
+	git clone -q --no-checkout . "$$top/quindle"; \
+	git -C "$$top/quindle" checkout -q --detach "$$commit"; \
+	mkdir -m 700 "$$top/tmp"; \
+	for name in $$(env | sed -n 's/^\(LC_[A-Z_]*\)=.*/\1/p') LANGUAGE; do unset $$name; done; \
+	export LANG=$(ANYWHERE_LANG) TZ=$(ANYWHERE_TZ) TMPDIR="$$top/tmp"; \
+	cd "$$top/quindle"; \
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILDTYPE) -DQUINDLE_BUILD_BENCH=OFF >/dev/null; \
+	cmake --build build -j $(JOBS); \
+	cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # Every fuzz target for FUZZ_SECONDS each (clang's libFuzzer).
 fuzz:

@@ -76,9 +76,13 @@ QStringList ReadLines(const QByteArray& bytes) {
     return lines;
 }
 
-// The first two letters of the system's language, as in DEU or ENU.
+// The first two letters of the system's language, as in DEU or ENU. The "C" and
+// "POSIX" locales name no language: the program's own texts are English.
 QString SystemLanguageName() {
-    return QLocale::languageToCode(QLocale::system().language()).toUpper();
+    const QLocale::Language language = QLocale::system().language();
+    if (language == QLocale::C || language == QLocale::AnyLanguage)
+        return QStringLiteral("EN");
+    return QLocale::languageToCode(language).toUpper();
 }
 
 // The code comes from the command line: only letters and digits may reach a

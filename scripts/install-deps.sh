@@ -23,6 +23,7 @@ xvfb
 xauth
 fonts-dejavu-core
 locales
+tzdata
 "
 # The fuzzers are built with clang's libFuzzer; plain test runs do without it.
 FUZZ_PACKAGES="
@@ -74,7 +75,8 @@ if [ "${1:-}" = "bench" ]; then
     fi
 fi
 
-# The parsing tests run a second time under a comma-decimal locale.
+# The parsing tests run a second time under a comma-decimal locale, and
+# make test-anywhere runs the whole suite in it.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
     if [ "$(id -u)" -ne 0 ]; then
         echo "missing locale de_DE.UTF-8 (run as root to generate it)" >&2

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileSystemModel>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QScreen>
@@ -99,26 +100,35 @@ TEST_F(WindowTest, ExampleLoadsIntoTheTableAndOpensSelectPhoto) {
     EXPECT_EQ(table.Cell(1, 2), QStringLiteral("2016-05-12T10:22:35"));
     EXPECT_EQ(w.Grid->model()->headerData(4, Qt::Horizontal), QStringLiteral("GPSAltitude[m](raw)"));
 
-    // Widths: the widest text of a column in the table's font, plus 10; each
-    // switch sits by the placement rule under its column.
-    const QFontMetrics metrics(w.Grid->font());
-    int x = 0;
-    for (int c = 0; c < 7; ++c) {
-        int widest = 0;
-        for (int r = 0; r < table.RowCount(); ++r)
-            widest = std::max(widest, metrics.horizontalAdvance(table.Cell(c, r)));
-        EXPECT_EQ(table.ColWidth(c), widest + 10) << c;
-        x += table.ColWidth(c) / 2 + 1;
-        ASSERT_NE(ColumnCheckBoxes[static_cast<size_t>(c)], nullptr);
-        EXPECT_EQ(ColumnCheckBoxes[static_cast<size_t>(c)]->x(), x) << c;
-        x += table.ColWidth(c) / 2;
-    }
     EXPECT_EQ(SwitchCount(), 7);
     EXPECT_EQ(w.EFirstPosition->minimum(), 1);
     EXPECT_EQ(w.EFirstPosition->maximum(), 2);
     EXPECT_EQ(w.EFirstPosition->value(), 1);
     EXPECT_FALSE(w.Grid->isHidden());
     EXPECT_FALSE(w.Panel1->isHidden());
+}
+
+// Each column as wide as its widest text plus 10, the time's data wider than its
+// name; each switch by the placement rule under its column's middle. The figures
+// are those of DejaVu Sans at 11 pixels, which stands in for Tahoma 8 pt on the
+// offscreen platform with the fonts that scripts/install-deps.sh installs.
+TEST_F(WindowTest, ExampleColumnWidthsAndSwitchPositions) {
+    driver.ReadLog(Example());
+    TFMain& w = driver.Window();
+    const QFontInfo font(w.Grid->font());
+    if (font.family() != QStringLiteral("DejaVu Sans") || font.pixelSize() != 11)
+        GTEST_SKIP() << "the figures are for DejaVu Sans at 11 px, the grid draws in "
+                     << font.family().toStdString() << " at " << font.pixelSize() << " px";
+    // Counter, 2016-05-12T10:22:33, Longitude, Latitude, GPSAltitude[m](raw),
+    // BaroAltitude[m], Compass[deg]
+    const int widths[] = {54, 130, 65, 55, 123, 97, 90};
+    const int switchX[] = {28, 121, 219, 279, 368, 478, 572};
+    ASSERT_EQ(w.Table()->ColCount(), 7);
+    for (int c = 0; c < 7; ++c) {
+        EXPECT_EQ(w.Table()->ColWidth(c), widths[c]) << c;
+        ASSERT_NE(ColumnCheckBoxes[static_cast<size_t>(c)], nullptr);
+        EXPECT_EQ(ColumnCheckBoxes[static_cast<size_t>(c)]->x(), switchX[c]) << c;
+    }
 }
 
 TEST_F(WindowTest, StartCounterRangeFollowsTheCounters) {

@@ -1,5 +1,6 @@
 #include "WindowDriver.h"
 
+#include "CliCopy.h"
 #include "Components.h"
 #include "OutputOptions.h"
 #include "SampleFlight.h"
@@ -20,21 +21,6 @@
 
 namespace {
 
-struct CliOutcome {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliOutcome RunCli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(QUINDLE_CLI), arguments);
-    EXPECT_TRUE(process.waitForFinished(60000)) << "quindle-cli did not finish";
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
 // A lawn-mower survey: camera clock 3 min 17 s ahead, trigger 11 without a photo
 // and an extra photo after trigger 23 (IMG_0023.JPG).
 SampleFlightPlan SurveyPlan(int events = 32) {
@@ -47,9 +33,22 @@ SampleFlightPlan SurveyPlan(int events = 32) {
     return plan;
 }
 
+// Every test runs its own copy of the program, with the German translation as
+// it ships beside it.
 class CliTest : public ::testing::Test {
 protected:
-    void SetUp() override { flight = WriteSampleFlight(dir.path(), SurveyPlan()); }
+    void SetUp() override {
+        ASSERT_TRUE(cli.Problem().isEmpty()) << cli.Problem().toStdString();
+        ASSERT_TRUE(cli.AddShippedGerman());
+        flight = WriteSampleFlight(dir.path(), SurveyPlan());
+    }
+
+    // Runs the program in English unless the arguments choose a language.
+    CliOutcome RunCli(const QStringList& arguments) const {
+        const CliOutcome outcome = cli.Run(InEnglish(arguments));
+        EXPECT_TRUE(outcome.finished) << "quindle-cli did not finish";
+        return outcome;
+    }
 
     QString Photo(int index) const { return flight.photoPaths[index]; }
     QString PhotologPath() const { return PhotologPathOf(flight.photoFolder); }
@@ -61,13 +60,17 @@ protected:
     QString WriteLogFile(const std::string& text) const {
         return WriteFile(dir, QStringLiteral("other.txt"), text);
     }
+    // A log the program refuses with a message in its language.
+    QString MalformedLog() const { return WriteLogFile("this is no trigger log\r\n1;2;3\r\n"); }
 
+    CliCopy cli;
     QTemporaryDir dir;
     SampleFlight flight;
 };
 
 TEST_F(CliTest, WithoutArgumentsPrintsTheUsageAndExitsTwo) {
-    const CliOutcome outcome = RunCli({});
+    const CliOutcome outcome = cli.Run({});
+    ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_TRUE(outcome.err.startsWith("Usage: quindle-cli --log LOG --photo PHOTO"));
     EXPECT_TRUE(outcome.out.isEmpty());
@@ -107,7 +110,7 @@ TEST_F(CliTest, BadInputShowsTheMessageExitsOneAndWritesNothing) {
         QStringList arguments;
         QString message;
     };
-    const QString malformed = WriteLogFile("this is no trigger log\r\n1;2;3\r\n");
+    const QString malformed = MalformedLog();
     const QString noPresetNames =
         WriteFile(dir, QStringLiteral("plain.txt"),
                   "#Counter;Time;Height\r\n1;2016-05-12T10:22:33;5\r\n2;2016-05-12T10:22:38;6\r\n");
@@ -256,7 +259,66 @@ TEST_F(CliTest, OpenDroneMapFormatWritesTheGeolocationFile) {
         EXPECT_EQ(lines[i].split(' ').size(), 4) << lines[i].toStdString();
 }
 
+// Without --lang the program speaks the language of the system's locale and
+// reads or creates that language's file beside itself; "C" and "POSIX" name no
+// language and count as English.
+struct SystemLocale {
+    const char* name;
+    const char* lang; // LANG, with no LC_* variable set; nullptr: unset
+    const char* message;
+    const char* languageFile;
+};
+
+void PrintTo(const SystemLocale& locale, std::ostream* out) {
+    *out << locale.name;
+}
+
+class CliSystemLocaleTest : public CliTest, public ::testing::WithParamInterface<SystemLocale> {};
+
+TEST_P(CliSystemLocaleTest, ChoosesTheLanguageAndItsFileBesideTheProgram) {
+    const SystemLocale& locale = GetParam();
+    const CliOutcome outcome = cli.Run(
+        {QStringLiteral("--log"), MalformedLog(), QStringLiteral("--photo"), Photo(0)},
+        [&locale](QProcess& process) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            for (const QString& name : environment.keys())
+                if (name.startsWith(QStringLiteral("LC_")) || name == QStringLiteral("LANGUAGE"))
+                    environment.remove(name);
+            environment.remove(QStringLiteral("LANG"));
+            if (locale.lang != nullptr)
+                environment.insert(QStringLiteral("LANG"), QString::fromLatin1(locale.lang));
+            process.setProcessEnvironment(environment);
+        });
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err, QString::fromUtf8(locale.message) + QLatin1Char('\n'));
+
+    QStringList expected{QStringLiteral("Language_DE.dat"), QStringLiteral("exif.so"),
+                         QStringLiteral("quindle-cli")};
+    if (!expected.contains(QLatin1String(locale.languageFile)))
+        expected << QLatin1String(locale.languageFile);
+    QStringList names =
+        QDir(cli.Folder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    names.sort();
+    expected.sort();
+    EXPECT_EQ(names, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, CliSystemLocaleTest,
+    ::testing::Values(SystemLocale{"C", "C", "Unexpected fileformat!", "Language_EN.dat"},
+                      SystemLocale{"CUtf8", "C.UTF-8", "Unexpected fileformat!", "Language_EN.dat"},
+                      SystemLocale{"Posix", "POSIX", "Unexpected fileformat!", "Language_EN.dat"},
+                      SystemLocale{"Unset", nullptr, "Unexpected fileformat!", "Language_EN.dat"},
+                      SystemLocale{"German", "de_DE.UTF-8", "Unerwartetes Dateiformat!",
+                                   "Language_DE.dat"}),
+    [](const ::testing::TestParamInfo<SystemLocale>& info) {
+        return std::string(info.param.name);
+    });
+
 TEST(CliInterruptTest, CtrlCStopsTheRunWritesNothingAndExits130) {
+    const CliCopy cli;
+    ASSERT_TRUE(cli.Problem().isEmpty()) << cli.Problem().toStdString();
     QTemporaryDir dir;
     // Long photo names make the memo lines of a third of the photos more than a
     // pipe and the program's output buffer hold. Once the test stops reading,
@@ -269,8 +331,8 @@ TEST(CliInterruptTest, CtrlCStopsTheRunWritesNothingAndExits130) {
     const SampleFlight flight = WriteSampleFlight(dir.path(), plan);
     ASSERT_EQ(flight.photoPaths.size(), kPhotos);
     QProcess process;
-    process.start(QStringLiteral(QUINDLE_CLI), {QStringLiteral("--log"), flight.logPath,
-                                                QStringLiteral("--photo"), flight.photoPaths[0]});
+    process.start(cli.Program(), InEnglish({QStringLiteral("--log"), flight.logPath,
+                                            QStringLiteral("--photo"), flight.photoPaths[0]}));
     QByteArray out;
     while (!out.contains("Gathering data.") && process.waitForReadyRead(30000))
         out += process.readAllStandardOutput();

@@ -83,8 +83,13 @@ TEST_F(MultilangLog, LogIsInTheSystemCodePageWithoutByteOrderMark) {
     auto multiLang = Opened();
     multiLang->GetText(QStringLiteral("Grüße"));
     multiLang.reset();
-    EXPECT_EQ(Log(),
-              kLogHeader + "# TEXT #:" + ToAnsi(QStringLiteral("Grüße")).toStdString() + " = \r\n");
+#if defined(_WIN32)
+    EXPECT_EQ(Log(), kLogHeader + "# TEXT #:Gr\xFC\xDF"
+                                  "e = \r\n"); // a Western ANSI code page
+#else
+    EXPECT_EQ(Log(), kLogHeader + "# TEXT #:Gr\xC3\xBC\xC3\x9F"
+                                  "e = \r\n"); // UTF-8 on Unix
+#endif
 }
 
 } // namespace

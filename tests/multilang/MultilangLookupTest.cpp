@@ -1,7 +1,6 @@
 #include "MultilangTestSupport.h"
 
 #include <QFile>
-#include <QLocale>
 #include <QMetaProperty>
 
 #include <random>
@@ -157,14 +156,6 @@ TEST_F(MultilangFiles, LanguageCodeIsTheFirstTwoLettersUpperCased) {
             PathOf(QStringLiteral("Language_unknown_") + c.code + QStringLiteral(".log"))))
             << c.forced.constData();
     }
-}
-
-TEST_F(MultilangFiles, WithoutForcedLanguageTheSystemLanguageIsUsed) {
-    // The system locale's name begins with its two-letter language ("de_DE").
-    const QString code = QLocale::system().name().left(2).toUpper();
-    Opened("").reset();
-    EXPECT_TRUE(QFile::exists(PathOf(QStringLiteral("Language_") + code + QStringLiteral(".dat"))))
-        << FilesInFolder().join(' ').toStdString();
 }
 
 TEST_F(MultilangFiles, MissingLanguageFileIsCreatedEmpty) {

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -360,9 +361,13 @@ TEST(OutputRun, AFailedWriteKeepsTheEarlierPhotolog) {
     file.write(earlier.c_str());
     file.close();
 
+    // The limit and the signal's handling hold for the whole process: they are
+    // put back however the test ends.
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    const auto restoreSignal = qScopeGuard([savedSignal] { std::signal(SIGXFSZ, savedSignal); });
+    const auto restoreLimit = qScopeGuard([saved] { setrlimit(RLIMIT_FSIZE, &saved); });
     rlimit small = saved;
     small.rlim_cur = 200;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
@@ -374,8 +379,6 @@ TEST(OutputRun, AFailedWriteKeepsTheEarlierPhotolog) {
         failed = true;
         EXPECT_NE(std::string(error.what()).find("photolog.txt"), std::string::npos);
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, savedSignal);
     EXPECT_TRUE(failed);
     EXPECT_EQ(ReadFile(f.PhotologPath()), earlier);
     EXPECT_EQ(QDir(f.flight.photoFolder).entryList(QDir::Files).filter("photolog").size(), 1)

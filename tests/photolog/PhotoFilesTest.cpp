@@ -8,9 +8,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace {
 
@@ -64,11 +67,10 @@ TEST(PhotoFiles, AFolderThatDoesNotExistHasNoPhotos) {
 TEST(PhotoFiles, AnEmptyFolderTextIsTheCurrentFolder) {
     QTemporaryDir dir;
     WriteFile(dir, QStringLiteral("here.JPG"), "x");
-    const QString previous = QDir::currentPath();
+    const auto restoreFolder =
+        qScopeGuard([previous = QDir::currentPath()] { QDir::setCurrent(previous); });
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    const QStringList photos = ListPhotos(QString());
-    QDir::setCurrent(previous);
-    EXPECT_EQ(photos, QStringList{QStringLiteral("here.JPG")});
+    EXPECT_EQ(ListPhotos(QString()), QStringList{QStringLiteral("here.JPG")});
 }
 
 TEST(PhotoFiles, SortsByFullPathIgnoringCaseWithoutNumericOrder) {
@@ -79,13 +81,46 @@ TEST(PhotoFiles, SortsByFullPathIgnoringCaseWithoutNumericOrder) {
                                   "/f/img_10.jpg", "/f/IMG_9.JPG", "/f/IMG_9999.JPG"}));
 }
 
+// Sets the process's time zone for as long as it lives.
+class TimeZoneGuard {
+public:
+    explicit TimeZoneGuard(const QByteArray& zone)
+        : hadZone_(qEnvironmentVariableIsSet("TZ")), saved_(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        Apply();
+    }
+    ~TimeZoneGuard() {
+        if (hadZone_)
+            qputenv("TZ", saved_);
+        else
+            qunsetenv("TZ");
+        Apply();
+    }
+    TimeZoneGuard(const TimeZoneGuard&) = delete;
+    TimeZoneGuard& operator=(const TimeZoneGuard&) = delete;
+
+private:
+    static void Apply() {
+#if defined(_WIN32)
+        _tzset();
+#else
+        tzset();
+#endif
+    }
+    bool hadZone_;
+    QByteArray saved_;
+};
+
+// India's time, half an hour off whole hours and without summer time, so that
+// a machine in another zone, UTC above all, cannot pass by chance.
 TEST(PhotoFiles, FileTimeIsTheLocalModificationTime) {
     ExifPluginStateGuard fileTimes; // file times, whatever another test loaded
+    const TimeZoneGuard india("IST-5:30");
     QTemporaryDir dir;
     const QString path = WriteFile(dir, QStringLiteral("a.JPG"), "x");
-    const QDateTime when(QDate(2016, 5, 12), QTime(10, 22, 33));
-    SetModificationTime(path, when);
-    EXPECT_EQ(ToMilliseconds(PhotoTime(path)), ToMilliseconds(ToDateTimeValue(when)));
+    SetModificationTime(path, QDateTime(QDate(2016, 5, 12), QTime(4, 52, 33), Qt::UTC));
+    // 2016-05-12 10:22:33: 42502 days after 1899-12-30, and 37353 s into the day.
+    EXPECT_EQ(ToMilliseconds(PhotoTime(path)), 42502 * 86400000LL + 37353000LL);
 }
 
 TEST(PhotoFiles, FileTimeOfAFolderOrAMissingFileIsZero) {

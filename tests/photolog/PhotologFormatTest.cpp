@@ -2,8 +2,6 @@
 
 #include "TableFixture.h"
 
-#include <QStringDecoder>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,12 +103,12 @@ TEST(PhotologFormat, FileBytesEndEveryLineWithCrLf) {
 }
 
 TEST(PhotologFormat, FileBytesAreInTheSystemCodePageWithoutByteOrderMark) {
-    const QString line = QString::fromUtf8("Bild_\xC3\xA4.JPG");
-    const QByteArray bytes = PhotologFileBytes({line});
-    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
-    EXPECT_TRUE(bytes.startsWith("Bild_"));
-    QStringDecoder decoder(QStringConverter::System);
-    EXPECT_EQ(QString(decoder(bytes)), line + "\r\n");
+    const QByteArray bytes = PhotologFileBytes({QString::fromUtf8("Bild_\xC3\xA4.JPG")});
+#if defined(_WIN32)
+    EXPECT_EQ(bytes, QByteArray("Bild_\xE4.JPG\r\n")); // a Western ANSI code page
+#else
+    EXPECT_EQ(bytes, QByteArray("Bild_\xC3\xA4.JPG\r\n")); // UTF-8, Qt's code page on Unix
+#endif
 }
 
 } // namespace

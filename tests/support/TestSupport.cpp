@@ -25,11 +25,3 @@ std::string ReadFile(const QString& path) {
 QString PhotologPathOf(const QString& photoFolder) {
     return photoFolder + QStringLiteral("photolog.txt");
 }
-
-QString TestDataPath(const QString& name) {
-#ifdef QUINDLE_TEST_DATA
-    return QStringLiteral(QUINDLE_TEST_DATA "/") + name;
-#else
-    return name;
-#endif
-}

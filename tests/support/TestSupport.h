@@ -14,6 +14,3 @@ std::string ReadFile(const QString& path);
 // The photo log a run writes by default into a photo folder (which ends in a
 // path separator).
 QString PhotologPathOf(const QString& photoFolder);
-
-// A file of the project's tests/data folder.
-QString TestDataPath(const QString& name);

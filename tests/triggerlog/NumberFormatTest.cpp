@@ -72,9 +72,13 @@ TEST(NumberFormat, TextShortcutAgreesWithConversion) {
     for (const char* text : {"1e3", "+1", "0.000001", "1234567890123456", "0.1234567890123456",
                              "100000000000000.5", "", ".", "-", "1,5"})
         EXPECT_FALSE(GeneralFormatOfPlainDecimal(text, out)) << text;
-    for (const char* text : {"0", "-0", "7", "007", "-42", "+5", "2147483647", "2147483648",
-                             "-2147483648", "9999999999", "12"}) {
-        const auto value = ParseInt32(text);
-        EXPECT_EQ(IsPlainInt32(text), value.has_value() && std::to_string(*value) == text) << text;
-    }
+}
+
+// Only the very text that a 32-bit integer prints as is plain.
+TEST(NumberFormat, PlainInt32IsTheIntegersOwnText) {
+    for (const char* text : {"0", "7", "12", "-42", "2147483647", "-2147483648"})
+        EXPECT_TRUE(IsPlainInt32(text)) << text;
+    for (const char* text : {"", "-", "-0", "007", "+5", " 7", "7 ", "1.0", "1e3", "2147483648",
+                             "-2147483649", "9999999999"})
+        EXPECT_FALSE(IsPlainInt32(text)) << text;
 }
