@@ -25,18 +25,23 @@ double LineHeight(const QPainter& painter) {
     return painter.fontMetrics().height();
 }
 
-// A panel's title above it; returns the room left for the plot, with space for
-// the axis texts on the left and below.
-QRectF PlotArea(QPainter& painter, const QRectF& panel, const QString& title, double leftRoom) {
-    const double line = LineHeight(painter);
+// One line of bold text along the top of the area.
+void BoldLine(QPainter& painter, const QRectF& area, const QString& text) {
     QFont bold = painter.font();
     bold.setBold(true);
     painter.save();
     painter.setFont(bold);
     painter.setPen(Qt::black);
-    painter.drawText(QRectF(panel.left(), panel.top(), panel.width(), line),
-                     Qt::AlignLeft | Qt::AlignVCenter, title);
+    painter.drawText(QRectF(area.left(), area.top(), area.width(), LineHeight(painter)),
+                     Qt::AlignLeft | Qt::AlignVCenter, text);
     painter.restore();
+}
+
+// A panel's title above it; returns the room left for the plot, with space for
+// the axis texts on the left and below.
+QRectF PlotArea(QPainter& painter, const QRectF& panel, const QString& title, double leftRoom) {
+    const double line = LineHeight(painter);
+    BoldLine(painter, panel, title);
     return panel.adjusted(leftRoom, 1.6 * line, -line, -2.6 * line);
 }
 
@@ -143,15 +148,8 @@ QImage MatchingPlot::Render(const QSize& size) const {
 
 void MatchingPlot::PaintHeader(QPainter& painter, const QRectF& area) const {
     const double line = LineHeight(painter);
-    QFont bold = painter.font();
-    bold.setBold(true);
-    painter.save();
-    painter.setFont(bold);
-    painter.setPen(Qt::black);
-    painter.drawText(
-        QRectF(area.left(), area.top(), area.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-        CountsLine(counts_, lookup_) + QStringLiteral("    ") + GapLine(matching_, lookup_));
-    painter.restore();
+    BoldLine(painter, area,
+             CountsLine(counts_, lookup_) + QStringLiteral("    ") + GapLine(matching_, lookup_));
     const QString labels[] = {Text("paired"), Text("trigger without photo"),
                               Text("photo without trigger")};
     const QColor colours[] = {PairedColour(), TriggerWithoutPhotoColour(),
