@@ -20,7 +20,8 @@ bool IsPlainLanguageCode(const QString& code) {
 } // namespace
 
 QString QtTranslationFile(const QString& code) {
-    if (!IsPlainLanguageCode(code))
+    // Qt's own texts are English already; its English file holds nothing.
+    if (!IsPlainLanguageCode(code) || code.compare(QStringLiteral("EN"), Qt::CaseInsensitive) == 0)
         return {};
     const QString name = QStringLiteral("qtbase_") + code.toLower() + QStringLiteral(".qm");
     for (const QString& folder :

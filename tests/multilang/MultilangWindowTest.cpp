@@ -133,7 +133,8 @@ QString CancelText(const QFileDialog& dialog) {
 }
 
 // Qt's own texts follow the window's language while the window lives: the next
-// window, in a language Qt has no texts for, is English again, without an error.
+// windows, in English and in a language Qt has no texts for, are English again,
+// without an error.
 TEST_F(MultilangWindow, QtsOwnDialogTextsFollowTheWindowsLanguage) {
     if (QtTranslationFile(QStringLiteral("DE")).isEmpty())
         GTEST_SKIP() << "Qt's German texts (qtbase_de.qm, Debian package qt6-translations-l10n) "
@@ -146,11 +147,14 @@ TEST_F(MultilangWindow, QtsOwnDialogTextsFollowTheWindowsLanguage) {
     dialog.reset();
     german.reset();
 
-    auto other = Window(QStringLiteral("zz"));
-    dialog = other->OpenPictureDialog->CreateQtDialog(other.get());
-    EXPECT_EQ(dialog->labelText(QFileDialog::LookIn), QStringLiteral("Look in:"));
-    EXPECT_EQ(CancelText(*dialog), QStringLiteral("Cancel"));
-    dialog.reset(); // a child of the window, so it goes first
+    for (const QString& code : {QStringLiteral("en"), QStringLiteral("zz")}) {
+        auto other = Window(code);
+        dialog = other->OpenPictureDialog->CreateQtDialog(other.get());
+        EXPECT_EQ(dialog->labelText(QFileDialog::LookIn), QStringLiteral("Look in:"))
+            << code.toStdString();
+        EXPECT_EQ(CancelText(*dialog), QStringLiteral("Cancel"));
+        dialog.reset(); // a child of the window, so it goes first
+    }
 }
 
 // The user highlights photos in the German window's photo dialog, as with a
