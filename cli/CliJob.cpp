@@ -105,6 +105,10 @@ bool StderrIsTerminal() {
 #endif
 }
 
+TextLookup LookupOf(TMultiLang& multiLang) {
+    return [&multiLang](const QString& text) { return multiLang.GetText(text); };
+}
+
 OutputRunResult RunOutput(const TriggerTable& table, const CliOptions& options,
                           const Layout& layout, double startCounter, TMultiLang& multiLang,
                           const std::atomic<bool>& stopFlag) {
@@ -116,10 +120,8 @@ OutputRunResult RunOutput(const TriggerTable& table, const CliOptions& options,
     settings.dataSeperator = layout.dataSeperator;
     settings.switches = layout.switches;
     ConsoleRunView view(stopFlag, !options.quiet, StderrIsTerminal());
-    OutputRun run(
-        table, std::move(settings), view,
-        [&multiLang](const QString& text) { return multiLang.GetText(text); },
-        options.fileTime ? AskedFileTimeSource() : CurrentPhotoTimeSource());
+    OutputRun run(table, std::move(settings), view, LookupOf(multiLang),
+                  options.fileTime ? AskedFileTimeSource() : CurrentPhotoTimeSource());
     return run.Execute();
 }
 
@@ -154,8 +156,7 @@ private:
     QStringList messages_;
 };
 
-// The picture of the matching as a PNG of 1600 x 1000, written whole or not at
-// all; the reason when it cannot be.
+// The picture as a PNG, written whole or not at all; the reason when it cannot be.
 std::optional<QString> WritePicture(const QString& path, const QImage& picture) {
     QSaveFile file(path);
     QImageWriter writer(&file, "png");
@@ -170,8 +171,7 @@ std::optional<QString> WritePicture(const QString& path, const QImage& picture) 
 
 void DrawMatching(const CliOptions& options, const TriggerTable& table,
                   const OutputRunResult& result, TMultiLang& multiLang) {
-    const TextLookup lookup = [&multiLang](const QString& text) { return multiLang.GetText(text); };
-    const MatchingPlot plot(result.matching, EventPositions(table), lookup);
+    const MatchingPlot plot(result.matching, EventPositions(table), LookupOf(multiLang));
     if (const std::optional<QString> problem =
             WritePicture(options.plotPath, plot.Render(QSize(1600, 1000))))
         throw BadInput{multiLang.GetText(QStringLiteral("Cannot write the picture:")) +

@@ -52,6 +52,10 @@ std::int64_t ToMilliseconds(double value) {
     return std::llround(value * static_cast<double>(kMillisecondsPerDay));
 }
 
+double FromMilliseconds(std::int64_t ms) {
+    return static_cast<double>(ms) / static_cast<double>(kMillisecondsPerDay);
+}
+
 QString TimeDisplay(double value) {
     const std::int64_t ofDay = std::llabs(ToMilliseconds(value)) % kMillisecondsPerDay;
     return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ofDay))

@@ -22,6 +22,8 @@ QDateTime FromDateTimeValue(double value);
 
 // A value rounded to whole milliseconds, so that times compare exactly.
 std::int64_t ToMilliseconds(double value);
+// Whole milliseconds back as a value.
+double FromMilliseconds(std::int64_t ms);
 
 // The time of day of the value's absolute amount as "hh:mm:ss": whole days and a
 // minus sign do not appear.

@@ -11,12 +11,12 @@ QString Seconds(double value) {
     return QString::number(value, 'f', 2);
 }
 
-QString Looked(const TextLookup& lookup, const char* key) {
+} // namespace
+
+QString LookedUp(const TextLookup& lookup, const char* key) {
     const QString text = QString::fromUtf8(key);
     return lookup ? lookup(text) : text;
 }
-
-} // namespace
 
 MatchingCounts CountsOf(const RunMatching& matching) {
     MatchingCounts counts;
@@ -58,19 +58,19 @@ std::optional<GapSummary> SummarizeGaps(const std::vector<PairGap>& gaps) {
 QString GapLine(const RunMatching& matching, const TextLookup& lookup) {
     const std::optional<GapSummary> summary = SummarizeGaps(GapsOf(matching));
     if (!summary)
-        return Looked(lookup, "Gap photo - trigger: no photo paired");
-    return Looked(lookup, "Gap photo - trigger: median %1 s, largest %2 s")
+        return LookedUp(lookup, "Gap photo - trigger: no photo paired");
+    return LookedUp(lookup, "Gap photo - trigger: median %1 s, largest %2 s")
         .arg(Seconds(summary->median), Seconds(summary->largest));
 }
 
 QString CountsLine(const MatchingCounts& counts, const TextLookup& lookup) {
-    const QString paired = Looked(lookup, "%1 paired").arg(counts.paired);
+    const QString paired = LookedUp(lookup, "%1 paired").arg(counts.paired);
     const QString triggers = counts.triggersWithoutPhoto == 1
-                                 ? Looked(lookup, "%1 trigger without photo")
-                                 : Looked(lookup, "%1 triggers without photo");
+                                 ? LookedUp(lookup, "%1 trigger without photo")
+                                 : LookedUp(lookup, "%1 triggers without photo");
     const QString photos = counts.photosWithoutTrigger == 1
-                               ? Looked(lookup, "%1 photo without trigger")
-                               : Looked(lookup, "%1 photos without trigger");
+                               ? LookedUp(lookup, "%1 photo without trigger")
+                               : LookedUp(lookup, "%1 photos without trigger");
     return paired + QStringLiteral(", ") + triggers.arg(counts.triggersWithoutPhoto) +
            QStringLiteral(", ") + photos.arg(counts.photosWithoutTrigger);
 }

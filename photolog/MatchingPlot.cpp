@@ -1,5 +1,8 @@
 #include "MatchingPlot.h"
 
+#include "DateTimeValue.h"
+#include "PhotoPairing.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -9,17 +12,8 @@
 
 namespace {
 
-constexpr std::int64_t kMillisecondsPerDay = 86'400'000;
-constexpr double kWindowSeconds = 2.0; // a photo pairs within this of its trigger
-
-QString TimeOfDay(std::int64_t ms) {
-    const std::int64_t ofDay =
-        ((ms % kMillisecondsPerDay) + kMillisecondsPerDay) % kMillisecondsPerDay / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(ofDay / 3600, 2, 10, QLatin1Char('0'))
-        .arg(ofDay / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(ofDay % 60, 2, 10, QLatin1Char('0'));
-}
+// A photo pairs within this of its trigger.
+constexpr double kWindowSeconds = static_cast<double>(kPairingToleranceMs) / 1000.0;
 
 double LineHeight(const QPainter& painter) {
     return painter.fontMetrics().height();
@@ -82,8 +76,7 @@ MatchingPlot::MatchingPlot(RunMatching matching, Positions positions, TextLookup
 }
 
 QString MatchingPlot::Text(const char* key) const {
-    const QString text = QString::fromUtf8(key);
-    return lookup_ ? lookup_(text) : text;
+    return LookedUp(lookup_, key);
 }
 
 MatchingPlot::TimeSpan MatchingPlot::SpanOfFlight() const {
@@ -216,7 +209,7 @@ void MatchingPlot::PaintTimeline(QPainter& painter, const QRectF& area) const {
     constexpr int kTimeLabels = 5;
     for (int i = 0; i <= kTimeLabels; ++i) {
         const std::int64_t ms = span.first + (span.last - span.first) * i / kTimeLabels;
-        const QString text = TimeOfDay(ms);
+        const QString text = TimeDisplay(FromMilliseconds(ms));
         const double width = metrics.horizontalAdvance(text);
         const double left = std::clamp(x(ms) - width / 2, plot.left(), plot.right() - width);
         painter.drawLine(QPointF(x(ms), plot.bottom()), QPointF(x(ms), plot.bottom() + 4));

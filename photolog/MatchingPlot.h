@@ -25,7 +25,7 @@ public:
     // The gap line of the run, as the report shows it.
     QString GapText() const { return GapLine(matching_, lookup_); }
     const RunMatching& Matching() const { return matching_; }
-    const Positions& EventPositions() const { return positions_; }
+    const Positions& PositionsOfEvents() const { return positions_; }
     // On white, at the given size.
     QImage Render(const QSize& size) const;
 

@@ -37,10 +37,6 @@ private:
     bool waiting_ = false;
 };
 
-double MillisecondsToValue(std::int64_t ms) {
-    return static_cast<double>(ms) / static_cast<double>(kMillisecondsPerDay);
-}
-
 // Pending events run after photos 0, 10, 20, ...
 constexpr int kPhotosBetweenEventRuns = 10;
 
@@ -77,8 +73,7 @@ OutputRun::OutputRun(const TriggerTable& table, OutputRunSettings settings, Outp
       photoTimes_(std::move(photoTimes)) {}
 
 QString OutputRun::Text(const char* key) const {
-    const QString text = QString::fromUtf8(key);
-    return lookup_ ? lookup_(text) : text;
+    return LookedUp(lookup_, key);
 }
 
 int OutputRun::StartRow() const {
@@ -110,7 +105,7 @@ OutputRunResult OutputRun::Execute() {
     const QString folder = FolderOf(settings_.photoPath);
     view_.ClearMemo();
     const QString shownFolder = ToNativeSeparators(folder);
-    ReportSettings(shownFolder, MillisecondsToValue(differenceMs));
+    ReportSettings(shownFolder, FromMilliseconds(differenceMs));
     view_.SetCaption(shownFolder);
     QStringList photos = ListPhotos(folder);
     result_.photoCount = static_cast<int>(photos.size());
@@ -123,9 +118,8 @@ OutputRunResult OutputRun::Execute() {
     const std::optional<PhotoTimes> times = ReadPhotoTimes(photos, differenceMs);
     if (!times)
         return Stopped();
-    const std::vector<int> rows = PairedRows(events, times->correctedMs);
-    ReportPhotos(photos, *times, rows, lines);
-    KeepMatching(events, photos, *times, rows);
+    KeepMatching(events, photos, times->correctedMs);
+    ReportPhotos(times->taken, lines);
     result_.pairedCount = CountsOf(result_.matching).paired;
     // A stop that came while the report went out (a command line's output can
     // wait on its reader) still keeps the photo log from being written.
@@ -178,59 +172,50 @@ std::optional<OutputRun::PhotoTimes> OutputRun::ReadPhotoTimes(const QStringList
     return times;
 }
 
-std::vector<int> OutputRun::PairedRows(const EventTimes& events,
-                                       const std::vector<std::int64_t>& correctedMs) const {
-    std::vector<int> rows(correctedMs.size(), 0);
+std::vector<int> OutputRun::PairedEvents(const std::vector<std::int64_t>& eventMs,
+                                         const std::vector<std::int64_t>& photoMs) const {
     // With nothing switched on there is nothing to write, and no photo pairs.
     if (!WritesAnyColumn(table_, settings_.switches, settings_.dataSeperator))
-        return rows;
-    const PhotoPairing pairing(events.All(), correctedMs);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const int event = pairing.EventOfPhoto()[i];
-        if (event != PhotoPairing::kUnpaired)
-            rows[i] = event + 1;
-    }
-    return rows;
+        return std::vector<int>(photoMs.size(), PhotoPairing::kUnpaired);
+    return PhotoPairing(eventMs, photoMs).EventOfPhoto();
 }
 
-void OutputRun::ReportPhotos(const QStringList& photos, const PhotoTimes& times,
-                             const std::vector<int>& rows, QStringList& lines) {
+void OutputRun::KeepMatching(const EventTimes& events, const QStringList& photos,
+                             const std::vector<std::int64_t>& correctedMs) {
+    RunMatching& matching = result_.matching;
+    matching.eventMs = events.All();
+    matching.photoMs = correctedMs;
+    matching.photoNames.reserve(photos.size());
+    for (const QString& path : photos)
+        matching.photoNames << FileNameOf(path);
+    matching.eventOfPhoto = PairedEvents(matching.eventMs, matching.photoMs);
+}
+
+void OutputRun::ReportPhotos(const std::vector<double>& takenTimes, QStringList& lines) {
+    const RunMatching& matching = result_.matching;
     // Looked up at the first skipped photo, not for each: a lookup may search the
     // list of untranslated texts.
     QString fileSkipped;
-    for (qsizetype i = 0; i < photos.size(); ++i) {
-        const auto slot = static_cast<size_t>(i);
-        const QString name = FileNameOf(photos[i]);
-        QString memoLine = name + QStringLiteral(": ? ") +
-                           TimeDisplay(MillisecondsToValue(times.correctedMs[slot]));
-        if (rows[slot] == 0) {
+    for (size_t i = 0; i < takenTimes.size(); ++i) {
+        const QString& name = matching.photoNames[qsizetype(i)];
+        const int event = matching.eventOfPhoto[i];
+        QString memoLine =
+            name + QStringLiteral(": ? ") + TimeDisplay(FromMilliseconds(matching.photoMs[i]));
+        if (event == PhotoPairing::kUnpaired) {
             if (fileSkipped.isEmpty())
                 fileSkipped = QLatin1Char(' ') + Text("File skipped:");
             memoLine += fileSkipped;
-            if (HasNoExifDate(times.taken[slot])) {
+            if (HasNoExifDate(takenTimes[i])) {
                 memoLine += QStringLiteral(" No EXIF date.");
                 noExifDate_ = true;
             }
         } else {
             memoLine += QStringLiteral(" ok.");
-            lines << name +
-                         RowTail(table_, rows[slot], settings_.switches, settings_.dataSeperator);
+            // Grid row 1 is the first event.
+            lines << name + RowTail(table_, event + 1, settings_.switches, settings_.dataSeperator);
         }
         view_.AddMemoLine(memoLine);
     }
-}
-
-void OutputRun::KeepMatching(const EventTimes& events, const QStringList& photos,
-                             const PhotoTimes& times, const std::vector<int>& rows) {
-    RunMatching& matching = result_.matching;
-    matching.eventMs = events.All();
-    matching.photoMs = times.correctedMs;
-    matching.photoNames.reserve(photos.size());
-    for (const QString& path : photos)
-        matching.photoNames << FileNameOf(path);
-    matching.eventOfPhoto.reserve(rows.size());
-    for (const int row : rows)
-        matching.eventOfPhoto.push_back(row - 1);
 }
 
 void OutputRun::Finish(const QStringList& lines, int pairedCount) {

@@ -115,13 +115,13 @@ private:
     };
     // The times of the photos in their order; nothing when stopped.
     std::optional<PhotoTimes> ReadPhotoTimes(const QStringList& photos, std::int64_t differenceMs);
-    // Per photo: the grid row of its event, 0 when it is not paired.
-    std::vector<int> PairedRows(const EventTimes& events,
-                                const std::vector<std::int64_t>& correctedMs) const;
-    void ReportPhotos(const QStringList& photos, const PhotoTimes& times,
-                      const std::vector<int>& rows, QStringList& lines);
-    void KeepMatching(const EventTimes& events, const QStringList& photos, const PhotoTimes& times,
-                      const std::vector<int>& rows);
+    // Per photo: the index of its event, PhotoPairing::kUnpaired when it has none.
+    std::vector<int> PairedEvents(const std::vector<std::int64_t>& eventMs,
+                                  const std::vector<std::int64_t>& photoMs) const;
+    // What the run paired, kept in the result; the report is made from it.
+    void KeepMatching(const EventTimes& events, const QStringList& photos,
+                      const std::vector<std::int64_t>& correctedMs);
+    void ReportPhotos(const std::vector<double>& takenTimes, QStringList& lines);
     void Finish(const QStringList& lines, int pairedCount);
     // Reports the stop; nothing is written.
     OutputRunResult Stopped();

@@ -145,8 +145,8 @@ TEST_F(OutputWindowTest, AfterARunThePictureOfTheMatchingIsOneClickAway) {
     EXPECT_EQ(counts.paired, 29);
     EXPECT_EQ(counts.triggersWithoutPhoto, 1);
     EXPECT_EQ(counts.photosWithoutTrigger, 1);
-    ASSERT_TRUE(picture->View()->Plot().EventPositions());
-    EXPECT_EQ(picture->View()->Plot().EventPositions()->size(), 30u);
+    ASSERT_TRUE(picture->View()->Plot().PositionsOfEvents());
+    EXPECT_EQ(picture->View()->Plot().PositionsOfEvents()->size(), 30u);
     // A picture belongs to its log.
     driver.ReadLog(flight.logPath);
     EXPECT_FALSE(window().BCheckMatching->isVisible());
