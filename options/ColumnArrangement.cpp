@@ -1,25 +1,21 @@
 #include "ColumnArrangement.h"
 
+#include "ColumnNames.h"
 #include "TriggerTable.h"
 
 #include <algorithm>
 
 namespace {
 
-const QString kLongitude = QStringLiteral("Longitude");
-const QString kLatitude = QStringLiteral("Latitude");
-const QString kGpsAltitude = QStringLiteral("GPSAltitude[m](raw)");
-const QString kBaroAltitude = QStringLiteral("BaroAltitude[m]");
-const QString kCompass = QStringLiteral("Compass[deg]");
-
 QStringList SwitchedOnColumns(DataFormat preset) {
     switch (preset) {
     case Pix4D:
-        return {kLatitude, kLongitude, kBaroAltitude};
+        return {kLatitudeColumn, kLongitudeColumn, kBaroAltitudeColumn};
     case OpenDroneMap:
-        return {kLatitude, kLongitude, kGpsAltitude};
+        return {kLatitudeColumn, kLongitudeColumn, kGpsAltitudeColumn};
     default:
-        return {kLatitude, kLongitude, kGpsAltitude, kBaroAltitude, kCompass};
+        return {kLatitudeColumn, kLongitudeColumn, kGpsAltitudeColumn, kBaroAltitudeColumn,
+                kCompassColumn};
     }
 }
 
@@ -37,19 +33,16 @@ int PresetSeparator(DataFormat preset) {
 } // namespace
 
 const QStringList& PresetColumnNames() {
-    static const QStringList names{QStringLiteral("Counter"),
-                                   QStringLiteral("Time"),
-                                   kLongitude,
-                                   kLatitude,
-                                   kGpsAltitude,
-                                   kBaroAltitude,
-                                   kCompass};
+    static const QStringList names{
+        QStringLiteral("Counter"), QStringLiteral("Time"), kLongitudeColumn, kLatitudeColumn,
+        kGpsAltitudeColumn,        kBaroAltitudeColumn,    kCompassColumn};
     return names;
 }
 
 const QStringList& RequiredColumnNames(int dataFormat) {
-    static const QStringList position{kLatitude, kLongitude, kGpsAltitude};
-    static const QStringList all{kLatitude, kLongitude, kGpsAltitude, kBaroAltitude, kCompass};
+    static const QStringList position{kLatitudeColumn, kLongitudeColumn, kGpsAltitudeColumn};
+    static const QStringList all{kLatitudeColumn, kLongitudeColumn, kGpsAltitudeColumn,
+                                 kBaroAltitudeColumn, kCompassColumn};
     return dataFormat == OpenDroneMap ? position : all;
 }
 

@@ -1,5 +1,6 @@
 #include "Matching.h"
 
+#include "ColumnNames.h"
 #include "NumberFormat.h"
 
 #include <algorithm>
@@ -76,8 +77,8 @@ QString CountsLine(const MatchingCounts& counts, const TextLookup& lookup) {
 }
 
 std::optional<std::vector<std::optional<GeoPoint>>> EventPositions(const TriggerTable& table) {
-    const int longitude = table.FindColumn(QStringLiteral("Longitude"));
-    const int latitude = table.FindColumn(QStringLiteral("Latitude"));
+    const int longitude = table.FindColumn(kLongitudeColumn);
+    const int latitude = table.FindColumn(kLatitudeColumn);
     if (longitude < 0 || latitude < 0)
         return std::nullopt;
     std::vector<std::optional<GeoPoint>> positions;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The photo being copied, open for reading only.
+class SourcePhoto {
+public:
+    explicit SourcePhoto(const std::string& path); // throws GeotagError
+    ~SourcePhoto();
+    SourcePhoto(const SourcePhoto&) = delete;
+    SourcePhoto& operator=(const SourcePhoto&) = delete;
+
+    // Up to size bytes from the offset; fewer only at the end of the file.
+    std::size_t ReadAt(std::uint64_t offset, unsigned char* into, std::size_t size) const;
+    std::uint64_t Size() const { return size_; }
+    int Descriptor() const { return fd_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    [[noreturn]] void Fail(int error) const;
+
+    std::string path_;
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+// Writes a file under a temporary name in the target folder and renames it over
+// the final name when whole, so that the final name holds an earlier file or the
+// whole new one, never a part. A symbolic link under the final name is replaced,
+// never followed. Unless committed, the temporary file is removed.
+class AtomicCopy {
+public:
+    AtomicCopy(const std::string& folder, const std::string& name); // throws GeotagError
+    ~AtomicCopy();
+    AtomicCopy(const AtomicCopy&) = delete;
+    AtomicCopy& operator=(const AtomicCopy&) = delete;
+
+    void Write(const unsigned char* data, std::size_t size);
+    // The source's bytes from the offset to its end.
+    void CopyRest(const SourcePhoto& source, std::uint64_t offset);
+    // Gives the copy the source's access and modification times.
+    void TakeTimesOf(const SourcePhoto& source);
+    void Commit();
+
+private:
+    [[noreturn]] void Fail(int error) const;
+    void CopyRestBuffered(const SourcePhoto& source, std::uint64_t offset);
+
+    std::string finalPath_;
+    std::string tempPath_;
+    int fd_ = -1;
+};

@@ -1,0 +1,157 @@
+#include "GeotagCopy.h"
+
+#include "AtomicCopy.h"
+#include "GeotagError.h"
+#include "JpegHead.h"
+#include "Libexiv2.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <exiv2/exiv2.hpp>
+
+#include <vector>
+
+namespace {
+
+// Heads are read in steps until the start of scan; past this size a photo is
+// taken for damaged (EXIF, XMP and ICC segments of real cameras stay far below).
+constexpr std::size_t kHeadStep = 256 * 1024;
+constexpr std::size_t kLargestHead = 64 * 1024 * 1024;
+
+// A scan header and the end of image after the head make a JPEG that libexiv2
+// accepts without the image data, which it would only copy along.
+constexpr unsigned char kStandInImage[] = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01,
+                                           0x00, 0x00, 0x3F, 0x00, 0xFF, 0xD9};
+
+[[noreturn]] void Unreadable(const SourcePhoto& photo, const std::string& why) {
+    throw GeotagError("Cannot read the photo " + photo.Path() + ": " + why, false);
+}
+
+// The bytes up to the start of scan, with the stand-in image after them.
+std::vector<unsigned char> HeadOf(const SourcePhoto& photo, std::size_t& sosOffset) {
+    std::vector<unsigned char> bytes;
+    for (;;) {
+        const std::size_t had = bytes.size();
+        bytes.resize(had + kHeadStep);
+        const std::size_t got = photo.ReadAt(had, bytes.data() + had, kHeadStep);
+        bytes.resize(had + got);
+        const JpegHeadEnd end = FindJpegHeadEnd(bytes.data(), bytes.size());
+        if (end.state == JpegHeadState::Found) {
+            sosOffset = end.sosOffset;
+            bytes.resize(sosOffset);
+            bytes.insert(bytes.end(), std::begin(kStandInImage), std::end(kStandInImage));
+            return bytes;
+        }
+        if (end.state == JpegHeadState::Malformed || got < kHeadStep ||
+            bytes.size() >= kLargestHead)
+            Unreadable(photo, "not a JPEG image with image data");
+    }
+}
+
+Exiv2::URationalValue Rationals(std::initializer_list<GpsRational> parts) {
+    Exiv2::URationalValue value;
+    for (const GpsRational& part : parts)
+        value.value_.emplace_back(part.numerator, part.denominator);
+    return value;
+}
+
+void Set(Exiv2::ExifData& exif, const char* key, const Exiv2::Value& value) {
+    exif.add(Exiv2::ExifKey(key), &value);
+}
+
+void SetByte(Exiv2::ExifData& exif, const char* key, const char* text) {
+    const auto value = Exiv2::Value::create(Exiv2::unsignedByte);
+    value->read(text);
+    Set(exif, key, *value);
+}
+
+void SetAngle(Exiv2::ExifData& exif, const char* refKey, const char* ref, const char* key,
+              double degrees) {
+    Set(exif, refKey, Exiv2::AsciiValue(ref));
+    const auto dms = DegreesMinutesSeconds(degrees);
+    Set(exif, key, Rationals({dms[0], dms[1], dms[2]}));
+}
+
+// Removes the photo's own GPS tags; true when it had any.
+bool EraseGpsTags(Exiv2::ExifData& exif) {
+    bool had = false;
+    for (auto it = exif.begin(); it != exif.end();) {
+        if (it->groupName() == "GPSInfo") {
+            it = exif.erase(it);
+            had = true;
+        } else {
+            ++it;
+        }
+    }
+    return had;
+}
+
+void SetGpsTags(Exiv2::ExifData& exif, const GpsFix& fix) {
+    SetByte(exif, "Exif.GPSInfo.GPSVersionID", "2 3 0 0");
+    SetAngle(exif, "Exif.GPSInfo.GPSLatitudeRef", fix.latitude < 0 ? "S" : "N",
+             "Exif.GPSInfo.GPSLatitude", fix.latitude);
+    SetAngle(exif, "Exif.GPSInfo.GPSLongitudeRef", fix.longitude < 0 ? "W" : "E",
+             "Exif.GPSInfo.GPSLongitude", fix.longitude);
+    if (fix.altitude) {
+        SetByte(exif, "Exif.GPSInfo.GPSAltitudeRef", *fix.altitude < 0 ? "1" : "0");
+        Set(exif, "Exif.GPSInfo.GPSAltitude", Rationals({AltitudeRational(*fix.altitude)}));
+    }
+    if (fix.heading) {
+        Set(exif, "Exif.GPSInfo.GPSImgDirectionRef", Exiv2::AsciiValue("T"));
+        Set(exif, "Exif.GPSInfo.GPSImgDirection", Rationals({HeadingRational(*fix.heading)}));
+    }
+    Set(exif, "Exif.GPSInfo.GPSMapDatum", Exiv2::AsciiValue("WGS-84"));
+}
+
+// The head rewritten with the fix; the stand-in image is cut off again.
+std::vector<unsigned char> GeotaggedHead(const SourcePhoto& photo, std::vector<unsigned char> head,
+                                         const GpsFix& fix, bool& hadGpsTags) {
+    PrepareLibexiv2();
+    try {
+        auto image = Exiv2::ImageFactory::open(head.data(), static_cast<long>(head.size()));
+        if (image.get() == nullptr || image->mimeType() != "image/jpeg")
+            Unreadable(photo, "not a JPEG image");
+        image->readMetadata();
+        hadGpsTags = EraseGpsTags(image->exifData());
+        SetGpsTags(image->exifData(), fix);
+        // The XMP packet goes back as it was read, not rebuilt from its values.
+        image->writeXmpFromPacket(true);
+        image->writeMetadata();
+        Exiv2::BasicIo& io = image->io();
+        const unsigned char* written = io.mmap();
+        const std::size_t size = static_cast<std::size_t>(io.size());
+        const JpegHeadEnd end = FindJpegHeadEnd(written, size);
+        if (end.state != JpegHeadState::Found)
+            Unreadable(photo, "its metadata cannot be rewritten");
+        std::vector<unsigned char> result(written, written + end.sosOffset);
+        io.munmap();
+        return result;
+    } catch (const GeotagError&) {
+        throw;
+    } catch (const std::exception& error) {
+        // libexiv2's errors and a failed allocation for a damaged segment alike.
+        Unreadable(photo, error.what());
+    }
+}
+
+std::string FileSystemName(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+} // namespace
+
+GeotagCopyOutcome WriteGeotaggedCopy(const QString& photoPath, const QString& targetFolder,
+                                     const GpsFix& fix) {
+    const SourcePhoto photo(FileSystemName(photoPath));
+    std::size_t sosOffset = 0;
+    GeotagCopyOutcome outcome;
+    const std::vector<unsigned char> head =
+        GeotaggedHead(photo, HeadOf(photo, sosOffset), fix, outcome.hadGpsTags);
+    AtomicCopy copy(FileSystemName(targetFolder), FileSystemName(QFileInfo(photoPath).fileName()));
+    copy.Write(head.data(), head.size());
+    copy.CopyRest(photo, sosOffset);
+    copy.TakeTimesOf(photo);
+    copy.Commit();
+    return outcome;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <stdexcept>
+
+// A photo that could not be geotagged; the message names the file. A fault of
+// the target folder (not writable, full) would fail every later photo too, so
+// the run ends at it; a photo that cannot be read fails alone.
+class GeotagError : public std::runtime_error {
+public:
+    GeotagError(const std::string& message, bool targetFault)
+        : std::runtime_error(message), targetFault_(targetFault) {}
+    bool TargetFault() const { return targetFault_; }
+
+private:
+    bool targetFault_;
+};

@@ -1,0 +1,158 @@
+#include "GeotagRun.h"
+
+#include "ColumnNames.h"
+#include "GeotagCopy.h"
+#include "GeotagError.h"
+#include "NumberFormat.h"
+#include "PhotoPaths.h"
+#include "TriggerTable.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+std::optional<double> NumberAt(const TriggerTable& table, int column, int row) {
+    if (column < 0)
+        return std::nullopt;
+    return ParseDouble(table.CellUtf8(column, row));
+}
+
+// The same folder under any name: links and "." resolved. A folder not made yet
+// is none that exists.
+bool IsSameFolder(const QString& a, const QString& b) {
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
+}
+
+// Pending events run after photos 0, 10, 20, ... as in the output run.
+constexpr int kPhotosBetweenEventRuns = 10;
+
+QString NoPositionsText(const TextLookup& lookup) {
+    return LookedUp(lookup, "Cannot geotag: the log has no Longitude and Latitude columns.");
+}
+
+class GeotagPass {
+public:
+    GeotagPass(const TriggerTable& table, const GeotagColumns& columns, const QString& targetFolder,
+               OutputRunView& view, const TextLookup& lookup)
+        : table_(table), columns_(columns), targetFolder_(targetFolder), view_(view),
+          lookup_(lookup) {}
+
+    // True when the run goes on to the next photo.
+    bool CopyPhoto(const QString& photoFolder, const QString& name, int event) {
+        if (event < 0)
+            return Skip(name, "File skipped: not paired");
+        // Grid row 1 is the first event.
+        const std::optional<GpsFix> fix = FixOfRow(table_, columns_, event + 1);
+        if (!fix)
+            return Skip(name, "File skipped: no position in the log");
+        try {
+            const GeotagCopyOutcome outcome =
+                WriteGeotaggedCopy(photoFolder + name, targetFolder_, *fix);
+            ++result_.written;
+            result_.hadGpsTags += outcome.hadGpsTags ? 1 : 0;
+            return true;
+        } catch (const GeotagError& error) {
+            const QString message = QString::fromLocal8Bit(error.what());
+            view_.AddMemoLine(message);
+            if (result_.fault.isEmpty())
+                result_.fault = message;
+            return !error.TargetFault();
+        }
+    }
+
+    GeotagResult& Result() { return result_; }
+
+private:
+    bool Skip(const QString& name, const char* why) {
+        view_.AddMemoLine(name + QStringLiteral(": ") + LookedUp(lookup_, why));
+        return true;
+    }
+
+    const TriggerTable& table_;
+    const GeotagColumns& columns_;
+    const QString& targetFolder_;
+    OutputRunView& view_;
+    const TextLookup& lookup_;
+    GeotagResult result_;
+};
+
+} // namespace
+
+std::optional<GeotagColumns> GeotagColumnsOf(const TriggerTable& table) {
+    GeotagColumns columns{table.FindColumn(kLongitudeColumn), table.FindColumn(kLatitudeColumn),
+                          table.FindColumn(kGpsAltitudeColumn), table.FindColumn(kCompassColumn)};
+    if (columns.longitude < 0 || columns.latitude < 0)
+        return std::nullopt;
+    return columns;
+}
+
+std::optional<GpsFix> FixOfRow(const TriggerTable& table, const GeotagColumns& columns, int row) {
+    const std::optional<double> longitude = NumberAt(table, columns.longitude, row);
+    const std::optional<double> latitude = NumberAt(table, columns.latitude, row);
+    if (!longitude || !latitude || !IsLongitude(*longitude) || !IsLatitude(*latitude))
+        return std::nullopt;
+    GpsFix fix{*latitude, *longitude, NumberAt(table, columns.altitude, row),
+               NumberAt(table, columns.compass, row)};
+    if (fix.altitude && !IsAltitude(*fix.altitude))
+        fix.altitude.reset();
+    if (fix.heading && !IsHeading(*fix.heading))
+        fix.heading.reset();
+    return fix;
+}
+
+std::optional<QString> GeotagRefusal(const TriggerTable& table, const QString& photoFolder,
+                                     const QString& targetFolder, const TextLookup& lookup) {
+    if (!GeotagColumnsOf(table))
+        return NoPositionsText(lookup);
+    if (targetFolder.isEmpty() || IsSameFolder(targetFolder, photoFolder))
+        return LookedUp(lookup, "Geotagged copies need a folder other than the photo folder:") +
+               QLatin1Char(' ') + ToNativeSeparators(targetFolder);
+    return std::nullopt;
+}
+
+GeotagResult GeotagPairedPhotos(const TriggerTable& table, const RunMatching& matching,
+                                const QString& photoFolder, const QString& targetFolder,
+                                OutputRunView& view, const TextLookup& lookup) {
+    const std::optional<GeotagColumns> columns = GeotagColumnsOf(table);
+    GeotagResult refused;
+    if (!columns) {
+        refused.fault = NoPositionsText(lookup);
+        return refused;
+    }
+    view.AddMemoLine(LookedUp(lookup, "Writing geotagged copies to:") + QLatin1Char(' ') +
+                     ToNativeSeparators(targetFolder));
+    if (!QDir().mkpath(targetFolder)) {
+        refused.fault = LookedUp(lookup, "Cannot create the folder:") + QLatin1Char(' ') +
+                        ToNativeSeparators(targetFolder);
+        view.AddMemoLine(refused.fault);
+        return refused;
+    }
+    view.ShowReport();
+    view.SetProgressMaximum(static_cast<int>(matching.photoNames.size()));
+    GeotagPass pass(table, *columns, targetFolder, view, lookup);
+    const QString folder =
+        photoFolder.endsWith(QLatin1Char('/')) ? photoFolder : photoFolder + QLatin1Char('/');
+    for (qsizetype i = 0; i < matching.photoNames.size(); ++i) {
+        if (i % kPhotosBetweenEventRuns == 0)
+            view.ProcessPendingEvents();
+        if (view.StopRequested()) {
+            pass.Result().stopped = true;
+            view.AddMemoLine(LookedUp(lookup, "STOPPED: User canceled operation"));
+            break;
+        }
+        view.StepProgress();
+        if (!pass.CopyPhoto(folder, matching.photoNames[i], matching.eventOfPhoto[size_t(i)]))
+            break;
+    }
+    view.HideProgress();
+    GeotagResult& result = pass.Result();
+    if (result.hadGpsTags > 0)
+        view.AddMemoLine(
+            LookedUp(lookup, "Photos whose own GPS tags the log's positions replaced:") +
+            QLatin1Char(' ') + QString::number(result.hadGpsTags));
+    view.AddMemoLine(LookedUp(lookup, "Geotagged copies written:") + QLatin1Char(' ') +
+                     QString::number(result.written));
+    return result;
+}
