@@ -3,9 +3,11 @@
 #include "ColumnArrangement.h"
 #include "ConsoleRunView.h"
 #include "ExifDll.h"
+#include "GeotagRun.h"
 #include "MatchingPlot.h"
 #include "Multilang.h"
 #include "OutputRun.h"
+#include "PhotoPaths.h"
 #include "TriggerLogReader.h"
 #include "TriggerTable.h"
 
@@ -109,17 +111,20 @@ TextLookup LookupOf(TMultiLang& multiLang) {
     return [&multiLang](const QString& text) { return multiLang.GetText(text); };
 }
 
+QString AbsolutePhotoPath(const CliOptions& options) {
+    return QFileInfo(options.photoPath).absoluteFilePath();
+}
+
 OutputRunResult RunOutput(const TriggerTable& table, const CliOptions& options,
                           const Layout& layout, double startCounter, TMultiLang& multiLang,
-                          const std::atomic<bool>& stopFlag) {
+                          OutputRunView& view) {
     OutputRunSettings settings;
-    settings.photoPath = QFileInfo(options.photoPath).absoluteFilePath();
+    settings.photoPath = AbsolutePhotoPath(options);
     settings.startCounter = startCounter;
     settings.outputName = options.outputName;
     settings.dataFormat = options.dataFormat;
     settings.dataSeperator = layout.dataSeperator;
     settings.switches = layout.switches;
-    ConsoleRunView view(stopFlag, !options.quiet, StderrIsTerminal());
     OutputRun run(table, std::move(settings), view, LookupOf(multiLang),
                   options.fileTime ? AskedFileTimeSource() : CurrentPhotoTimeSource());
     return run.Execute();
@@ -179,6 +184,32 @@ void DrawMatching(const CliOptions& options, const TriggerTable& table,
                        multiLang.GetText(QStringLiteral("The photo log was written."))};
 }
 
+QString GeotagFolder(const CliOptions& options) {
+    return QFileInfo(options.geotagFolder).absoluteFilePath();
+}
+
+// Refused before anything is written.
+void CheckGeotagging(const TriggerTable& table, const CliOptions& options, TMultiLang& multiLang) {
+    if (options.geotagFolder.isEmpty())
+        return;
+    if (const std::optional<QString> refusal =
+            GeotagRefusal(table, FolderOf(AbsolutePhotoPath(options)), GeotagFolder(options),
+                          LookupOf(multiLang)))
+        throw BadInput{*refusal};
+}
+
+// False when stopped.
+bool Geotag(const TriggerTable& table, const CliOptions& options, const OutputRunResult& result,
+            TMultiLang& multiLang, OutputRunView& view) {
+    const GeotagResult geotag =
+        GeotagPairedPhotos(table, result.matching, FolderOf(AbsolutePhotoPath(options)),
+                           GeotagFolder(options), view, LookupOf(multiLang));
+    if (!geotag.fault.isEmpty())
+        throw BadInput{geotag.fault + QLatin1Char(' ') +
+                       multiLang.GetText(QStringLiteral("The photo log was written."))};
+    return !geotag.stopped;
+}
+
 } // namespace
 
 CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stopFlag) {
@@ -199,13 +230,17 @@ CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stop
         // Counters are read as loaded, before the layout moves the columns.
         const double startCounter = StartCounter(table, options, multiLang);
         const Layout layout = ApplyLayout(table, options, multiLang);
+        CheckGeotagging(table, options, multiLang);
         exifPlugin.Finish();
+        ConsoleRunView view(stopFlag, !options.quiet, StderrIsTerminal());
         const OutputRunResult result =
-            RunOutput(table, options, layout, startCounter, multiLang, stopFlag);
+            RunOutput(table, options, layout, startCounter, multiLang, view);
         if (result.stopped)
             return kExitInterrupted;
         if (!options.plotPath.isEmpty())
             DrawMatching(options, table, result, multiLang);
+        if (!options.geotagFolder.isEmpty() && !Geotag(table, options, result, multiLang, view))
+            return kExitInterrupted;
         return kExitWritten;
     } catch (const BadInput& bad) {
         exifPlugin.Finish();

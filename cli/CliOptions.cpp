@@ -26,6 +26,7 @@ QList<QCommandLineOption> OptionList() {
         {QStringLiteral("lang"), {}, QStringLiteral("CODE")},
         {QStringLiteral("quiet"), {}},
         {QStringLiteral("plot"), {}, QStringLiteral("FILE")},
+        {QStringLiteral("geotag"), {}, QStringLiteral("DIR")},
     };
 }
 
@@ -75,7 +76,8 @@ std::variant<CliOptions, CliUsageError> ReadOptions(const QCommandLineParser& pa
           {QStringLiteral("columns"), &columns},
           {QStringLiteral("output"), &options.outputName},
           {QStringLiteral("lang"), &options.language},
-          {QStringLiteral("plot"), &options.plotPath}})
+          {QStringLiteral("plot"), &options.plotPath},
+          {QStringLiteral("geotag"), &options.geotagFolder}})
         if (auto error = SingleValue(parser, name, *value))
             return *error;
 
@@ -85,6 +87,8 @@ std::variant<CliOptions, CliUsageError> ReadOptions(const QCommandLineParser& pa
         return CliUsageError{QStringLiteral("--output needs a file name")};
     if (parser.isSet(QStringLiteral("plot")) && options.plotPath.isEmpty())
         return CliUsageError{QStringLiteral("--plot needs a file name")};
+    if (parser.isSet(QStringLiteral("geotag")) && options.geotagFolder.isEmpty())
+        return CliUsageError{QStringLiteral("--geotag needs a folder")};
     if (!start.isEmpty()) {
         // Counters are whole numbers, as the window's spin box holds them.
         bool ok = false;
@@ -153,7 +157,7 @@ QString CliSynopsis() {
         "                   [--format agisoft|pix4d|user|odm]\n"
         "                   [--separator tab|comma|semicolon|space]\n"
         "                   [--columns NAME,NAME,...] [--output NAME] [--file-time]\n"
-        "                   [--lang CODE] [--quiet] [--plot FILE.png]\n");
+        "                   [--lang CODE] [--quiet] [--plot FILE.png] [--geotag DIR]\n");
 }
 
 QString CliUsageText() {
@@ -170,5 +174,8 @@ QString CliUsageText() {
                "  --lang       language of the messages, as in Language_CODE.dat\n"
                "  --quiet      no report on standard output\n"
                "  --plot       also draw how photos met triggers into FILE.png (1600x1000)\n"
+               "  --geotag     also write a copy of every paired photo into DIR (made when\n"
+               "               missing, not the photo folder) with its event's position,\n"
+               "               altitude and heading in the EXIF GPS tags\n"
                "Exit status: 0 written, 1 bad input, 2 usage error, 130 interrupted.\n");
 }

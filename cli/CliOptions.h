@@ -20,7 +20,8 @@ struct CliOptions {
     bool fileTime = false;
     QString language; // empty: the system's language
     bool quiet = false;
-    QString plotPath; // empty: no picture of the matching
+    QString plotPath;     // empty: no picture of the matching
+    QString geotagFolder; // empty: no geotagged copies
 };
 
 // Whether the arguments ask for a picture, which needs a GUI application object

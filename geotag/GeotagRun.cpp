@@ -130,6 +130,7 @@ GeotagResult GeotagPairedPhotos(const TriggerTable& table, const RunMatching& ma
         return refused;
     }
     view.ShowReport();
+    view.SetProgressPosition(0);
     view.SetProgressMaximum(static_cast<int>(matching.photoNames.size()));
     GeotagPass pass(table, *columns, targetFolder, view, lookup);
     const QString folder =

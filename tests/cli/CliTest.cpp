@@ -93,6 +93,7 @@ TEST_F(CliTest, UsageErrorsExitTwoAndWriteNothing) {
         Args({QStringLiteral("--output"), QString()}),
         Args({QStringLiteral("--plot")}),
         Args({QStringLiteral("--plot"), QString()}),
+        Args({QStringLiteral("--geotag"), QString()}),
         Args({QStringLiteral("--format"), QStringLiteral("pix4d"), QStringLiteral("--format"),
               QStringLiteral("agisoft")}),
     };
@@ -238,6 +239,54 @@ TEST_F(CliTest, PlotDrawsTheMatchingAndAPictureThatCannotBeWrittenIsBadInput) {
                                     "Gap photo - trigger: median 0.00 s, largest 0.00 s\n"
                                     "31 of 32 matching files found .\n"))
         << failed.out.toStdString();
+}
+
+TEST_F(CliTest, GeotagCopiesThePairedPhotosAndFaultsStillLeaveThePhotolog) {
+    const QString target = dir.filePath(QStringLiteral("tagged"));
+    for (int run = 0; run < 2; ++run) { // the second run replaces the copies
+        const CliOutcome outcome = RunCli(Args({QStringLiteral("--geotag"), target}));
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.out.contains("IMG_0023.JPG: File skipped: not paired\n"
+                                         "Geotagged copies written: 31\n"))
+            << outcome.out.toStdString();
+        const QStringList copies = QDir(target).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(copies.size(), 31);
+        EXPECT_FALSE(copies.contains(QStringLiteral("IMG_0023.JPG")));
+        EXPECT_NE(ReadFile(target + QStringLiteral("/IMG_0001.JPG")).find("WGS-84"),
+                  std::string::npos);
+    }
+
+    // A folder that cannot be made: the photo log is written all the same.
+    QFile::remove(PhotologPath());
+    const QString blocked = WriteFile(dir, QStringLiteral("a-file"), "x") + QStringLiteral("/sub");
+    const CliOutcome failed = RunCli(Args({QStringLiteral("--geotag"), blocked}));
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(failed.err.contains("Cannot create the folder: " + blocked))
+        << failed.err.toStdString();
+    EXPECT_TRUE(failed.err.contains("The photo log was written."));
+    EXPECT_TRUE(QFile::exists(PhotologPath()));
+}
+
+TEST_F(CliTest, GeotagRefusalsComeBeforeAnythingIsWritten) {
+    const QString noPositions =
+        WriteFile(dir, QStringLiteral("plain.txt"),
+                  "#Counter;Time;Height\r\n1;2016-05-12T10:22:33;5\r\n2;2016-05-12T10:22:38;6\r\n");
+    const QString target = dir.filePath(QStringLiteral("tagged"));
+    const std::pair<QStringList, QString> cases[] = {
+        {{QStringLiteral("--log"), noPositions, QStringLiteral("--photo"), Photo(0),
+          QStringLiteral("--format"), QStringLiteral("user"), QStringLiteral("--columns"),
+          QStringLiteral("Height"), QStringLiteral("--geotag"), target},
+         QStringLiteral("Cannot geotag: the log has no Longitude and Latitude columns.")},
+        {Args({QStringLiteral("--geotag"), flight.photoFolder}),
+         QStringLiteral("Geotagged copies need a folder other than the photo folder:")},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const CliOutcome outcome = RunCli(arguments);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(outcome.err.contains(message)) << outcome.err.toStdString();
+        EXPECT_FALSE(QFile::exists(PhotologPath()));
+        EXPECT_FALSE(QFile::exists(target));
+    }
 }
 
 // OpenDroneMap's image geolocation file: the projection, then each paired photo
