@@ -85,6 +85,16 @@ TEdit::TEdit(const QString& name, const QString& text, QWidget* parent) : QLineE
     setObjectName(name);
 }
 
+TCheckBox::TCheckBox(const QString& name, const QString& caption, QWidget* parent)
+    : QCheckBox(caption, parent) {
+    setObjectName(name);
+}
+
+void TCheckBox::SetCaption(const QString& caption) {
+    setText(caption);
+    adjustSize();
+}
+
 TComboBox::TComboBox(const QString& name, const QStringList& items, QWidget* parent)
     : QComboBox(parent), items_(new TComboBoxStrings(this)) {
     setObjectName(name);
@@ -309,6 +319,13 @@ std::unique_ptr<QFileDialog> TOpenDialog::CreateQtDialog(QWidget* owner) const {
     dialog->setViewMode(QFileDialog::Detail);
     FitDetailColumns(*dialog);
     dialog->resize(BoundedToScreen(Size, owner));
+    return dialog;
+}
+
+std::unique_ptr<QFileDialog> TFolderDialog::CreateQtDialog(QWidget* owner) const {
+    std::unique_ptr<QFileDialog> dialog = TOpenDialog::CreateQtDialog(owner);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
     return dialog;
 }
 

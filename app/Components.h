@@ -4,6 +4,7 @@
 // texts the window's translation walks by name (Caption, Hint, Text, Title), so
 // that one generic walk over the window's children reaches every text.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -66,6 +67,18 @@ class TEdit : public QLineEdit {
     Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
 public:
     TEdit(const QString& name, const QString& text, QWidget* parent);
+};
+
+// A check box; its click handler connects to `toggled`, so a state set from code
+// runs it too.
+class TCheckBox : public QCheckBox {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ text WRITE SetCaption)
+    Q_PROPERTY(QString Hint READ toolTip WRITE setToolTip)
+public:
+    TCheckBox(const QString& name, const QString& caption, QWidget* parent);
+    // A new caption resizes the box to fit it, as a translated one may be longer.
+    void SetCaption(const QString& caption);
 };
 
 // A drop-down list whose items cannot be edited. Setting the item from code runs
@@ -239,6 +252,15 @@ public:
 private:
     QString title_;
     QString filter_;
+};
+
+// A dialog that chooses a folder; Execute leaves it in FileName.
+class TFolderDialog : public TOpenDialog {
+    Q_OBJECT
+public:
+    TFolderDialog(const QString& name, const QString& title, QObject* parent)
+        : TOpenDialog(name, title, QString(), parent) {}
+    std::unique_ptr<QFileDialog> CreateQtDialog(QWidget* owner) const override;
 };
 
 // The photo dialog: beside the file list, a preview of the highlighted photo

@@ -34,9 +34,13 @@ void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
     box.exec();
 }
 
-void SetMessageBoxHandler(MessageBoxHandler handler) { MessageBoxSeam() = std::move(handler); }
+void SetMessageBoxHandler(MessageBoxHandler handler) {
+    MessageBoxSeam() = std::move(handler);
+}
 
-void SetFileDialogHandler(FileDialogHandler handler) { FileDialogSeam() = std::move(handler); }
+void SetFileDialogHandler(FileDialogHandler handler) {
+    FileDialogSeam() = std::move(handler);
+}
 
 QString RunFileDialog(QWidget* owner, TOpenDialog& dialog) {
     if (FileDialogSeam())

@@ -10,6 +10,7 @@
 #include "TriggerTable.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -145,8 +146,8 @@ void TFMain::CreateComponents() {
     MultiLang->setObjectName(QStringLiteral("MultiLang"));
     MultiLang->SetLogTextOnly(false);
     MultiLang->SetStrings({QStringLiteral("Caption"), QStringLiteral("Hint"),
-                           QStringLiteral("Lines"), QStringLiteral("Items"),
-                           QStringLiteral("Text"), QStringLiteral("Title")});
+                           QStringLiteral("Lines"), QStringLiteral("Items"), QStringLiteral("Text"),
+                           QStringLiteral("Title")});
     OpenPictureDialog->SetTextLookup(
         [this](const QString& text) { return MultiLang->GetText(text); });
 
@@ -222,10 +223,30 @@ void TFMain::BuildCreateOutputPage() {
     BCheckMatching->hide();
     LGap = MakeLabel(QStringLiteral("LGap"), QString(), area, {16, 142});
     LGap->hide();
+    BuildGeotagRow(area);
     AddDefaultButton(TabCreateOutput, BCreateOutputFile);
     MInfo = new TMemo(QStringLiteral("MInfo"), TabCreateOutput);
     DockBottom(TabCreateOutput, MInfo, 157);
     MInfo->hide();
+}
+
+void TFMain::BuildGeotagRow(QWidget* area) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(16, 168, 16, 0);
+    CBGeotag = new TCheckBox(QStringLiteral("CBGeotag"),
+                             QStringLiteral("Write geotagged copies to:"), area);
+    EGeotagFolder = new TEdit(QStringLiteral("EGeotagFolder"), QString(), area);
+    BGeotagFolder = new TRzButton(QStringLiteral("BGeotagFolder"), QStringLiteral("..."), area);
+    BGeotagFolder->setFixedWidth(32);
+    row->addWidget(CBGeotag);
+    row->addWidget(EGeotagFolder, 1);
+    row->addWidget(BGeotagFolder);
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(row);
+    column->addStretch(1);
+    GeotagFolderDialog = new TFolderDialog(QStringLiteral("GeotagFolderDialog"),
+                                           QStringLiteral("Folder for the geotagged copies"), this);
 }
 
 void TFMain::BuildOutputOptionsPage() {
@@ -275,6 +296,7 @@ void TFMain::BindHandlers() {
             Guarded(this, &TFMain::BCreateOutputFileClick));
     connect(BCheckMatching, &QPushButton::clicked, this,
             Guarded(this, &TFMain::BCheckMatchingClick));
+    connect(BGeotagFolder, &QPushButton::clicked, this, Guarded(this, &TFMain::BGeotagFolderClick));
     connect(CBDataFormat, &QComboBox::activated, this, Guarded(this, &TFMain::CBDataFormatChange));
     connect(CBSeperator, &QComboBox::activated, this, Guarded(this, &TFMain::CBSeperatorChange));
     connect(EFirstPosition, &QDoubleSpinBox::valueChanged, this,

@@ -3,6 +3,7 @@
 #include "ColumnSwitches.h"
 #include "Components.h"
 #include "MatchingView.h"
+#include "OutputRun.h"
 #include "SettingsStorage.h"
 
 #include <QPointer>
@@ -72,6 +73,12 @@ public:
     // After a run: how its photos met their triggers, as a picture and a line.
     TRzButton* BCheckMatching;
     TLabel* LGap;
+    // Geotagged copies of the paired photos, into a folder of the user's
+    // choosing; empty: "geotagged" inside the photo folder.
+    TCheckBox* CBGeotag;
+    TEdit* EGeotagFolder;
+    TRzButton* BGeotagFolder;
+    TFolderDialog* GeotagFolderDialog;
 
     // Handlers the layout binds.
     void FormCreate();
@@ -90,6 +97,7 @@ public:
     void GridColumnMoved(int from, int to);
     void EFirstPositionChange();
     void BCheckMatchingClick();
+    void BGeotagFolderClick();
 
     // The output layout: applies the chosen layout to the table, its switches,
     // the separator and the create button's caption.
@@ -119,6 +127,7 @@ private:
     void BuildSelectPhotoPage();
     void BuildCreateOutputPage();
     void BuildOutputOptionsPage();
+    void BuildGeotagRow(QWidget* area);
     void BindHandlers();
     void AddDefaultButton(TTabSheet* page, TRzButton* button);
     void ShowLoadedTable(TriggerTableData data);
@@ -133,6 +142,12 @@ private:
     void LoadExifDll();
     // Keeps the picture of a finished run, or forgets the last one (null).
     void ShowMatching(std::shared_ptr<const MatchingPlot> plot);
+    // Where the copies go: the folder typed or chosen, else the default one.
+    QString GeotagFolder() const;
+    // Shows the default folder of the chosen photo in the empty folder field.
+    void ShowDefaultGeotagFolder();
+    // Writes the copies after a run; a fault is shown in a message box.
+    void GeotagPhotos(const OutputRunResult& result, const TextLookup& lookup);
 
     TriggerTable* table_ = nullptr;
     QStringList arguments_;

@@ -101,6 +101,7 @@ void TFMain::RefreshPreview(TLabel* preview) {
 
 void TFMain::TabCreateOutputShow() {
     RefreshPreview(LPreview1);
+    ShowDefaultGeotagFolder();
 }
 
 void TFMain::TabOutputOptionsShow() {

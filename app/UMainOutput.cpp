@@ -3,6 +3,7 @@
 #include "UMain.h"
 
 #include "ExifDll.h"
+#include "GeotagRun.h"
 #include "Multilang.h"
 #include "OutputRun.h"
 #include "PhotoPaths.h"
@@ -91,6 +92,17 @@ private:
     int pendingSteps_ = 0;
 };
 
+// The folder of a photo path as shown or typed.
+QString PhotoFolderOf(const QString& shownPhotoPath) {
+    return FolderOf(FromNativeSeparators(shownPhotoPath));
+}
+
+// "geotagged" inside the photo's folder; empty while no photo is chosen.
+QString DefaultGeotagFolder(const QString& shownPhotoPath) {
+    const QString photoFolder = PhotoFolderOf(shownPhotoPath);
+    return photoFolder.isEmpty() ? QString() : photoFolder + QStringLiteral("geotagged");
+}
+
 } // namespace
 
 void TFMain::BCreateOutputFileClick() {
@@ -108,16 +120,55 @@ void TFMain::BCreateOutputFileClick() {
     settings.switches = ColumnSwitchStates();
     ShowMatching(nullptr);
     const TextLookup lookup = [this](const QString& text) { return MultiLang->GetText(text); };
+    if (CBGeotag->isChecked())
+        if (const std::optional<QString> refusal =
+                GeotagRefusal(*table_, FolderOf(settings.photoPath), GeotagFolder(), lookup)) {
+            ShowMessageBox(this, *refusal);
+            return;
+        }
     OutputRunResult result;
     {
         WindowRunView view(*this);
         result = OutputRun(*table_, std::move(settings), view, lookup).Execute();
     }
+    if (!result.stopped && CBGeotag->isChecked())
+        GeotagPhotos(result, lookup);
     // Drawn only when asked for; the positions are read now, while the table is
     // the run's.
     if (!result.stopped)
         ShowMatching(std::make_shared<const MatchingPlot>(std::move(result.matching),
                                                           EventPositions(*table_), lookup));
+}
+
+QString TFMain::GeotagFolder() const {
+    const QString typed = EGeotagFolder->text().trimmed();
+    return typed.isEmpty() ? DefaultGeotagFolder(EPhotoFilename->text())
+                           : FromNativeSeparators(typed);
+}
+
+void TFMain::ShowDefaultGeotagFolder() {
+    EGeotagFolder->setPlaceholderText(
+        ToNativeSeparators(DefaultGeotagFolder(EPhotoFilename->text())));
+}
+
+void TFMain::GeotagPhotos(const OutputRunResult& result, const TextLookup& lookup) {
+    GeotagResult geotag;
+    {
+        WindowRunView view(*this);
+        geotag = GeotagPairedPhotos(*table_, result.matching, PhotoFolderOf(EPhotoFilename->text()),
+                                    GeotagFolder(), view, lookup);
+    }
+    if (!geotag.fault.isEmpty())
+        ShowMessageBox(this, geotag.fault + QLatin1Char(' ') +
+                                 MultiLang->GetText(QStringLiteral("The photo log was written.")));
+}
+
+void TFMain::BGeotagFolderClick() {
+    GeotagFolderDialog->InitialDir = ToNativeSeparators(GeotagFolder());
+    if (!GeotagFolderDialog->Execute(this))
+        return;
+    EGeotagFolder->setText(ToNativeSeparators(GeotagFolderDialog->FileName));
+    CBGeotag->setChecked(true);
 }
 
 void TFMain::ShowMatching(std::shared_ptr<const MatchingPlot> plot) {

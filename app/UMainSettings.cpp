@@ -71,6 +71,14 @@ void TFMain::CreateStoredProperties() {
                                       ItemIndexOf(CBSeperator));
     JvFormStorage1->AddStoredProperty(QStringLiteral("CBDataFormat.ItemIndex"), Kind::Integer,
                                       ItemIndexOf(CBDataFormat));
+    JvFormStorage1->AddStoredProperty(
+        QStringLiteral("CBGeotag.Checked"), Kind::Truth,
+        {[this] { return QVariant(CBGeotag->isChecked()); },
+         [this](const QVariant& checked) { CBGeotag->setChecked(checked.toBool()); }});
+    JvFormStorage1->AddStoredProperty(
+        QStringLiteral("EGeotagFolder.Text"), Kind::Text,
+        {[this] { return QVariant(EGeotagFolder->text()); },
+         [this](const QVariant& folder) { EGeotagFolder->setText(folder.toString()); }});
     // Beyond the layout's settings: the sizes the user gives the two dialogs.
     AddStoredSize(JvFormStorage1, OpenDialog);
     AddStoredSize(JvFormStorage1, OpenPictureDialog);

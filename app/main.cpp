@@ -13,8 +13,8 @@ namespace {
 void ApplyVisualStyle(QApplication& app) {
     QFile style(QStringLiteral(":/styles/amethyst.qss"));
     if (!style.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        ShowMessageBox(nullptr, QStringLiteral("Cannot apply the visual style: %1")
-                                    .arg(style.errorString()),
+        ShowMessageBox(nullptr,
+                       QStringLiteral("Cannot apply the visual style: %1").arg(style.errorString()),
                        QString(), QMessageBox::Critical);
         return;
     }
@@ -33,8 +33,7 @@ int main(int argc, char* argv[]) {
         window.show();
         QApplication::exec();
     } catch (const std::exception& error) {
-        ShowMessageBox(nullptr, QString::fromUtf8(error.what()), QString(),
-                       QMessageBox::Critical);
+        ShowMessageBox(nullptr, QString::fromUtf8(error.what()), QString(), QMessageBox::Critical);
     } catch (...) {
         ShowMessageBox(nullptr, QString(), QString(), QMessageBox::Critical);
     }
