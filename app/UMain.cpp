@@ -237,7 +237,7 @@ void TFMain::BuildGeotagRow(QWidget* area) {
                              QStringLiteral("Write geotagged copies to:"), area);
     EGeotagFolder = new TEdit(QStringLiteral("EGeotagFolder"), QString(), area);
     BGeotagFolder = new TRzButton(QStringLiteral("BGeotagFolder"), QStringLiteral("..."), area);
-    BGeotagFolder->setFixedWidth(32);
+    BGeotagFolder->setFixedWidth(48);
     row->addWidget(CBGeotag);
     row->addWidget(EGeotagFolder, 1);
     row->addWidget(BGeotagFolder);

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -166,6 +167,32 @@ TEST_F(OutputWindowTest, AnErrorIsShownAndTheMemoKept) {
     EXPECT_EQ(window().MInfo->toPlainText(), before);
     EXPECT_FALSE(QFile::exists(PhotologPath()));
     EXPECT_FALSE(window().ProgressBar->isVisible());
+}
+
+// Ticked, the box writes a copy of each paired photo into "geotagged" in the
+// photo folder; a folder chosen with the button takes its place, and one that
+// cannot be made is reported after the photo log was written.
+TEST_F(OutputWindowTest, GeotagBoxWritesCopiesIntoTheDefaultOrTheChosenFolder) {
+    window().JvPageControl1->SetActivePage(window().TabCreateOutput);
+    const QString defaultFolder = flight.photoFolder + QStringLiteral("geotagged");
+    EXPECT_EQ(window().EGeotagFolder->placeholderText(), QDir::toNativeSeparators(defaultFolder));
+    QTest::mouseClick(window().CBGeotag, Qt::LeftButton);
+    ASSERT_TRUE(window().CBGeotag->isChecked());
+    driver.CreatePhotolog();
+    EXPECT_TRUE(driver.Messages().empty());
+    EXPECT_EQ(QDir(defaultFolder).entryList(QDir::Files).size(), 29);
+    EXPECT_TRUE(driver.MemoLines().contains(QStringLiteral("Geotagged copies written: 29")));
+
+    const QString blocked = WriteFile(dir, QStringLiteral("a-file"), "x") + QStringLiteral("/sub");
+    driver.AnswerNextDialog(blocked);
+    QTest::mouseClick(window().BGeotagFolder, Qt::LeftButton);
+    EXPECT_EQ(window().EGeotagFolder->text(), QDir::toNativeSeparators(blocked));
+    QFile::remove(PhotologPath());
+    driver.CreatePhotolog();
+    ASSERT_EQ(driver.Messages().size(), 1u);
+    EXPECT_TRUE(driver.Messages()[0].text.contains(QStringLiteral("Cannot create the folder: ") +
+                                                   QDir::toNativeSeparators(blocked)));
+    EXPECT_TRUE(QFile::exists(PhotologPath()));
 }
 
 } // namespace
