@@ -7,15 +7,17 @@
 #include <exiv2/exiv2.hpp>
 
 #if !defined(_WIN32)
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
-#include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
 #if defined(_WIN32)
 #define EXIF_EXPORT extern "C" __declspec(dllexport)
@@ -66,70 +68,80 @@ double DateIn(Exiv2::Image& image) {
     return kNoDate;
 }
 
-double DateInFile(const char* path) {
-    auto image = Exiv2::ImageFactory::open(std::string(path));
-    return image.get() == nullptr ? kNoDate : DateIn(*image);
-}
-
 // A JPEG's metadata comes before its image data, normally within its first few
-// dozen kilobytes. Reading them in one go spares libexiv2's three opens of the
-// file and its seeks, most of the cost per photo.
+// dozen kilobytes, so one read of the head usually holds it. A camera that puts
+// a large preview or maker note first may need more, but never more than
+// kMostHeadBytes: past that a file is read no further, whatever it claims, so a
+// huge or endless file costs a bounded read.
 constexpr size_t kHeadBytes = 128 * 1024;
+constexpr size_t kMostHeadBytes = 4 * 1024 * 1024;
 
 // The buffer is kept from photo to photo and not cleared, as every read
 // overwrites it.
 struct FileHead {
-    std::unique_ptr<Exiv2::byte[]> bytes{new Exiv2::byte[kHeadBytes]};
+    std::vector<Exiv2::byte> bytes;
     size_t size = 0;
 };
 
-// Up to kHeadBytes from the start of the file, in a single read where the
-// system allows (a short read is no proof of the end here: see DateInHead).
-bool ReadHead(const char* path, FileHead& head) {
 #if defined(_WIN32)
+bool ReadHead(const char* path, size_t most, FileHead& head) {
     std::FILE* file = std::fopen(path, "rb");
     if (file == nullptr)
         return false;
     std::setvbuf(file, nullptr, _IONBF, 0);
-    head.size = std::fread(head.bytes.get(), 1, kHeadBytes, file);
+    head.bytes.resize(std::max(head.bytes.size(), most));
+    head.size = std::fread(head.bytes.data(), 1, most, file);
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     return !failed && head.size > 0;
+}
 #else
-    const int file = open(path, O_RDONLY | O_CLOEXEC);
+// Only a regular file is read: a FIFO or a device could block or never end. It
+// is opened without blocking and its type checked on the open file, so a photo
+// swapped for a FIFO between listing and reading cannot hold the run.
+bool ReadHead(const char* path, size_t most, FileHead& head) {
+    const int file = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (file < 0)
         return false;
-    const ssize_t got = read(file, head.bytes.get(), kHeadBytes);
-    close(file);
-    head.size = got > 0 ? static_cast<size_t>(got) : 0;
-    return head.size > 0;
-#endif
-}
-
-// The date from the head of a JPEG alone. libexiv2 throws when a JPEG's
-// metadata runs past the data it is given, so a date read from the head is the
-// one the whole file gives; other kinds of file, and a JPEG whose metadata the
-// head does not hold, are read from the file itself.
-std::optional<double> DateInHead(const char* path) {
-    thread_local FileHead head;
-    if (!ReadHead(path, head))
-        return std::nullopt;
-    const auto size = static_cast<long>(head.size);
-    if (Exiv2::ImageFactory::getType(head.bytes.get(), size) != Exiv2::ImageType::jpeg)
-        return std::nullopt;
-    try {
-        auto image = Exiv2::ImageFactory::open(head.bytes.get(), size);
-        return image.get() == nullptr ? kNoDate : DateIn(*image);
-    } catch (...) {
-        return std::nullopt;
+    struct stat status {};
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(file);
+        return false;
     }
+    head.bytes.resize(std::max(head.bytes.size(), most));
+    head.size = 0;
+    while (head.size < most) {
+        const ssize_t got = read(file, head.bytes.data() + head.size, most - head.size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        head.size += static_cast<size_t>(got);
+    }
+    close(file);
+    return head.size > 0;
 }
+#endif
 
+// The date from the head of a file. libexiv2 throws when a JPEG's metadata runs
+// past the data it is given, so a date read from the head is the one the whole
+// file gives; a head that does not hold the metadata is read once more, up to
+// the bound.
 double ReadDate(const char* path) {
     PrepareLibexiv2();
-    if (const auto date = DateInHead(path))
-        return *date;
-    return DateInFile(path);
+    thread_local FileHead head;
+    for (const size_t most : {kHeadBytes, kMostHeadBytes}) {
+        if (!ReadHead(path, most, head))
+            return kNoDate;
+        try {
+            auto image = Exiv2::ImageFactory::open(head.bytes.data(), static_cast<long>(head.size));
+            return image.get() == nullptr ? kNoDate : DateIn(*image);
+        } catch (...) {
+            if (head.size < most)
+                return kNoDate; // the whole file was read
+        }
+    }
+    return kNoDate;
 }
 
 } // namespace

@@ -198,11 +198,15 @@ SampleFlight WriteSampleFlight(const QString& folder, const SampleFlightPlan& pl
     const auto takePhotoNamed = [&](const QString& name, const QDateTime& logTime, int event) {
         const QDateTime cameraTime = logTime.addMSecs(plan.cameraClockOffsetMs);
         const QString path = flight.photoFolder + name;
-        // Cameras keep the fraction of a second in its own tag, as the file time does.
-        const int ms = cameraTime.time().msec();
-        WriteSampleJpeg(path, cameraTime,
-                        ms == 0 ? QString()
-                                : QStringLiteral("%1").arg(ms, 3, 10, QLatin1Char('0')));
+        if (plan.writePhoto) {
+            plan.writePhoto(path, cameraTime);
+        } else {
+            // Cameras keep the fraction of a second in its own tag, as the file time does.
+            const int ms = cameraTime.time().msec();
+            WriteSampleJpeg(path, cameraTime,
+                            ms == 0 ? QString()
+                                    : QStringLiteral("%1").arg(ms, 3, 10, QLatin1Char('0')));
+        }
         SetModificationTime(path, cameraTime);
         flight.photoPaths << path;
         flight.photoEvents.push_back(event);

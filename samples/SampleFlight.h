@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -34,6 +35,9 @@ struct SampleFlightPlan {
     QString logName = QStringLiteral("trigger.txt");
     FlightPattern pattern = FlightPattern::Line;
     int eventsPerLeg = 8; // LawnMower: events on each leg
+    // Writes one photo taken at the camera's time; none: a small JPEG with its
+    // DateTimeOriginal and sub-second digits (WriteSampleJpeg).
+    std::function<void(const QString& path, const QDateTime& cameraTime)> writePhoto;
 };
 
 // Where the aircraft was at one trigger event.

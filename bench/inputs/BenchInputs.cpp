@@ -1,5 +1,6 @@
 #include "BenchInputs.h"
 
+#include "CameraPhotos.h"
 #include "SampleFlight.h"
 
 #include <QDir>
@@ -65,8 +66,13 @@ QString BenchLogPath(int lines) {
     return path;
 }
 
-BenchFlight BenchFlightOf(int photos) {
-    QDir folder(QDir(BenchInputFolder()).filePath(QStringLiteral("flight_%1").arg(photos)));
+namespace {
+
+// The benchmarks' flight in the named folder: about the given number of photos,
+// each written by the plan's photo writer (none: small JPEGs).
+BenchFlight FlightIn(const QString& name, int photos,
+                     const decltype(SampleFlightPlan::writePhoto)& writePhoto) {
+    QDir folder(QDir(BenchInputFolder()).filePath(name));
     BenchFlight flight;
     flight.logPath = folder.filePath(QStringLiteral("trigger.txt"));
     if (!folder.exists(kDoneMark)) {
@@ -79,6 +85,7 @@ BenchFlight BenchFlightOf(int photos) {
         plan.extraPhotoAfter = photos / 3;
         plan.pattern = FlightPattern::LawnMower;
         plan.eventsPerLeg = kEventsPerLeg;
+        plan.writePhoto = writePhoto;
         WriteSampleFlight(folder.path(), plan);
         WriteWhole(folder.filePath(kDoneMark), {});
     }
@@ -86,4 +93,18 @@ BenchFlight BenchFlightOf(int photos) {
     if (flight.photoPaths.isEmpty())
         Fail(QStringLiteral("no photos in %1").arg(folder.path()));
     return flight;
+}
+
+} // namespace
+
+BenchFlight BenchFlightOf(int photos) {
+    return FlightIn(QStringLiteral("flight_%1").arg(photos), photos, {});
+}
+
+BenchFlight BenchCameraFlightOf(int photos) {
+    const QByteArray phone = CameraPhoto(kPhoneCameraPhoto);
+    return FlightIn(QStringLiteral("camera_flight_%1").arg(photos), photos,
+                    [&phone](const QString& path, const QDateTime& cameraTime) {
+                        WriteCameraPhoto(path, phone, cameraTime);
+                    });
 }

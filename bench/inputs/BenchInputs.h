@@ -22,3 +22,8 @@ struct BenchFlight {
 // one trigger without a photo and one extra photo. Throws std::runtime_error
 // when it cannot be written.
 BenchFlight BenchFlightOf(int photos);
+
+// The same flight with real camera photos: stamped copies of the phone photo of
+// CameraPhotos.h (a 30 KB EXIF block), each padded to 6 MB, in the folder
+// camera_flight_N. Throws std::runtime_error when it cannot be written.
+BenchFlight BenchCameraFlightOf(int photos);

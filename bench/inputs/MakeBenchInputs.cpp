@@ -13,9 +13,9 @@ int main(int argc, char* argv[]) {
     try {
         for (const int lines : {100'000, 1'000'000})
             std::printf("%s\n", qPrintable(BenchLogPath(lines)));
-        const BenchFlight flight = BenchFlightOf(2000);
-        std::printf("%s (%lld photos)\n", qPrintable(flight.logPath),
-                    static_cast<long long>(flight.photoPaths.size()));
+        for (const BenchFlight& flight : {BenchFlightOf(2000), BenchCameraFlightOf(2000)})
+            std::printf("%s (%lld photos)\n", qPrintable(flight.logPath),
+                        static_cast<long long>(flight.photoPaths.size()));
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_inputs: %s\n", error.what());
