@@ -23,6 +23,11 @@ from typing import Callable, Optional
 
 LOG_LINES = (100_000, 1_000_000)
 PHOTOS = 2000
+# Every round writes a 6 MB copy of each of these, once per side.
+GEOTAG_PHOTOS = 300
+GEOTAG_TAGS = ("GPSVersionID", "GPSLatitudeRef", "GPSLatitude", "GPSLongitudeRef", "GPSLongitude",
+               "GPSAltitudeRef", "GPSAltitude", "GPSImgDirectionRef", "GPSImgDirection",
+               "GPSMapDatum")
 PANDAS_LOAD = """
 import sys, time
 import pandas
@@ -56,6 +61,8 @@ class Harness:
         self.round_samples = {}  # of gbench_together, for the current round
         self.flight = self.inputs / f"flight_{PHOTOS}"
         self.photo_folder = self.flight / "photos"
+        self.camera_flight = self.inputs / f"camera_flight_{GEOTAG_PHOTOS}"
+        self.geotag_out = self.inputs / "geotagged"
 
     def make_inputs(self):
         print("Making the inputs in", self.inputs, flush=True)
@@ -65,6 +72,11 @@ class Harness:
         if len(self.photos) != PHOTOS:
             sys.exit(f"run_bench: {len(self.photos)} photos in {self.photo_folder}, "
                      f"not {PHOTOS}")
+
+        self.camera_photos = sorted((self.camera_flight / "photos").glob("*.JPG"))
+        if len(self.camera_photos) != GEOTAG_PHOTOS:
+            sys.exit(f"run_bench: {len(self.camera_photos)} photos in {self.camera_flight}, "
+                     f"not {GEOTAG_PHOTOS}")
 
     def log(self, lines: int) -> Path:
         return self.inputs / f"log_{lines}.txt"
@@ -121,6 +133,64 @@ class Harness:
         # The anchors read the folder as the user left it: photos only.
         (self.photo_folder / "photolog.txt").unlink(missing_ok=True)
         return Sample(seconds / PHOTOS, {})
+
+    # --- geotagged copies: every side writes one copy of each photo into an
+    # empty folder, removed again outside the time taken.
+
+    def timed_into_empty_folder(self, command: list) -> Sample:
+        shutil.rmtree(self.geotag_out, ignore_errors=True)
+        self.geotag_out.mkdir()
+        seconds = self.wall(command)
+        shutil.rmtree(self.geotag_out)
+        return Sample(seconds, {})
+
+    def quindle_geotag(self) -> Sample:
+        photos = self.camera_flight / "photos"
+        sample = self.timed_into_empty_folder(
+            [str(self.bin / "quindle-cli"), "--log", str(self.camera_flight / "trigger.txt"),
+             "--photo", str(self.camera_photos[0]), "--quiet", "--geotag",
+             str(self.geotag_out)])
+        (photos / "photolog.txt").unlink(missing_ok=True)
+        return sample
+
+    def exiftool_geotag(self) -> Sample:
+        tool = needed("exiftool", "libimage-exiftool-perl")
+        return self.timed_into_empty_folder(
+            [tool, "-q", "-csv=" + str(self.geotag_csv()), "-o", str(self.geotag_out) + "/",
+             str(self.camera_flight / "photos")])
+
+    def plain_copy(self) -> Sample:
+        # Every byte written, as with real photos (the bench photos' padding is a hole).
+        return self.timed_into_empty_folder(
+            ["cp", "--sparse=never"] + [str(p) for p in self.camera_photos]
+            + [str(self.geotag_out)])
+
+    def geotag_csv(self) -> Path:
+        """The tags Quindle writes, read back from its copies, for exiftool to
+        write the same; made once."""
+        csv = self.inputs / "geotag.csv"
+        if csv.exists():
+            return csv
+        self.quindle_geotag_keep()
+        result = subprocess.run(
+            [needed("exiftool", "libimage-exiftool-perl"), "-csv", "-n"]
+            + [f"-{tag}" for tag in GEOTAG_TAGS] + [str(self.geotag_out)],
+            check=True, capture_output=True, text=True)
+        photos = self.camera_flight / "photos"
+        lines = result.stdout.splitlines()
+        rows = [lines[0]] + [str(photos / Path(line.split(",", 1)[0]).name) + ","
+                             + line.split(",", 1)[1] for line in lines[1:]]
+        shutil.rmtree(self.geotag_out)
+        csv.write_text("\n".join(rows) + "\n")
+        return csv
+
+    def quindle_geotag_keep(self):
+        shutil.rmtree(self.geotag_out, ignore_errors=True)
+        subprocess.run([str(self.bin / "quindle-cli"), "--log",
+                        str(self.camera_flight / "trigger.txt"), "--photo",
+                        str(self.camera_photos[0]), "--quiet", "--geotag", str(self.geotag_out)],
+                       env=self.env, check=True)
+        (self.camera_flight / "photos" / "photolog.txt").unlink(missing_ok=True)
 
     def floor_read(self) -> Sample:
         return Sample(self.wall([str(self.bin / "bench_floor_read"),
@@ -200,6 +270,9 @@ def measurements(h: Harness) -> dict:
         "pairing 100k": lambda: together("bench_photolog", PAIRINGS, PAIRINGS[1]),
         "pairing 1 Hz 100k": lambda: g("bench_photolog", "BM_PairingOneSecond/100000"),
         "lookup": h.lookup,
+        "geotag": h.quindle_geotag,
+        "exiftool geotag": h.exiftool_geotag,
+        "plain copy": h.plain_copy,
     }
 
 
@@ -229,6 +302,11 @@ FIGURES = [
     # Up to five events in reach of each photo; well under a second.
     Figure("Pairing 100k photos with 100k triggers a second apart", "pairing 1 Hz 100k", None,
            "-", lambda q, a: q.seconds, "<= 0.5 s", lambda r: r <= 0.5, unit="seconds"),
+    Figure(f"Geotag {GEOTAG_PHOTOS} camera photos vs exiftool -csv", "geotag",
+           "exiftool geotag", "exiftool", lambda q, a: a.seconds / q.seconds, ">= 10x faster",
+           lambda r: r >= 10),
+    Figure(f"Geotag {GEOTAG_PHOTOS} camera photos vs plain copy", "geotag", "plain copy",
+           "cp", lambda q, a: q.seconds / a.seconds, "<= 2x", lambda r: r <= 2),
     Figure("Language lookup, 5,000-line file (slowest, CPU time)", "lookup", None, "-",
            lambda q, a: q.seconds / 1e-6, "<= 1 us", lambda r: r <= 1, unit="lookup"),
 ]
@@ -319,7 +397,7 @@ def main() -> int:
     harness = Harness(args.build.resolve())
     harness.make_inputs()
     # Warm the file cache, so that every side reads the same cached files.
-    for warm in (harness.quindle_cli, harness.floor_read):
+    for warm in (harness.quindle_cli, harness.floor_read, harness.plain_copy):
         warm()
     samples = run_rounds(harness, args.rounds)
     text, all_met = table(samples)
