@@ -1,7 +1,8 @@
 // Writes the fuzzers' seed corpora, one folder per fuzzer, from the project's own
 // sample generators: trigger logs of made-up flights, their time texts, language
-// lines, JPEGs with and without EXIF dates and with EXIF thumbnails.
+// lines, JPEGs with and without EXIF dates, geotagged and with EXIF thumbnails.
 
+#include "GeotagCopy.h"
 #include "SampleFlight.h"
 
 #include <QCoreApplication>
@@ -96,6 +97,10 @@ void WriteJpegSeeds(const QString& folder) {
     WriteSeed(folder, "original.jpg", FileBytes(path));
     WriteSampleJpeg(path, taken, "45");
     WriteSeed(folder, "subseconds.jpg", FileBytes(path));
+    // What the date is read from when a run starts from geotagged copies.
+    const QTemporaryDir geotagged;
+    WriteGeotaggedCopy(path, geotagged.path(), {-33.8567844, 151.2152967, -2.5, 359.9});
+    WriteSeed(folder, "geotagged.jpg", FileBytes(geotagged.filePath("photo.jpg")));
     WriteSampleJpeg(path, std::nullopt);
     WriteExifTags(path, {{"Exif.Image.DateTime", "2016-05-12 10:25:50"}});
     WriteSeed(folder, "image-date.jpg", FileBytes(path));
