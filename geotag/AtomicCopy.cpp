@@ -22,6 +22,12 @@
 #ifndef O_BINARY
 #define O_BINARY 0
 #endif
+#ifndef O_NONBLOCK
+#define O_NONBLOCK 0
+#endif
+#ifndef O_NOCTTY
+#define O_NOCTTY 0
+#endif
 
 namespace {
 
@@ -50,14 +56,19 @@ constexpr std::size_t kCopyBlock = 1 << 20;
 } // namespace
 
 SourcePhoto::SourcePhoto(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_BINARY);
+    // Without blocking: a photo swapped for a FIFO must not hold the run in open.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_BINARY | O_NONBLOCK | O_NOCTTY);
     if (fd_ < 0)
         Fail(errno);
     struct stat status {};
-    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
-        const int error = S_ISREG(status.st_mode) ? errno : EISDIR;
+    const bool statusRead = ::fstat(fd_, &status) == 0;
+    const int error = errno;
+    if (!statusRead || !S_ISREG(status.st_mode)) {
         ::close(fd_);
-        Fail(error);
+        fd_ = -1;
+        if (!statusRead)
+            Fail(error);
+        throw GeotagError("Cannot read the photo " + path_ + ": not a regular file", false);
     }
     size_ = static_cast<std::uint64_t>(status.st_size);
 }
