@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -333,6 +334,9 @@ void TFMain::FormKeyPress(QChar& key) {
 // ---------------------------------------------------------------------------
 
 void TFMain::RzButton1Click() {
+    // A click that arrives while pending events run inside a log's reading.
+    if (logReadActive_)
+        return;
     if (!OpenDialog->Execute(this))
         return;
     OpenDialog->InitialDir = ToNativeSeparators(FolderOf(OpenDialog->FileName));
@@ -358,17 +362,40 @@ void TFMain::HideLaterPages() {
 bool TFMain::LoadTriggerLog(const QString& path) {
     // Read first: a file that cannot be read changes nothing, so the table of
     // the last load stays in view on the pages that are still open.
-    TriggerLogParse parse = ReadTriggerLogFile(path);
+    TriggerLogParse parse = ReadLogStoppableByEsc(path);
     Grid->hide();
     Panel1->hide();
     if (!parse.table) {
         const QString caption = MultiLang->GetText(QStringLiteral("ERROR"));
-        ShowMessageBox(this, MultiLang->GetText(QStringLiteral("Unexpected fileformat!")), caption,
-                       QMessageBox::Critical);
+        ShowMessageBox(this,
+                       MultiLang->GetText(QStringLiteral("Unexpected fileformat!")) +
+                           QLatin1Char('\n') + ProblemText(parse, Lookup()),
+                       caption, QMessageBox::Critical);
         return false;
     }
+    logPath_ = path;
     ShowLoadedTable(std::move(*parse.table));
     return true;
+}
+
+TextLookup TFMain::Lookup() const {
+    return [multiLang = MultiLang](const QString& text) { return multiLang->GetText(text); };
+}
+
+TriggerLogParse TFMain::ReadLogStoppableByEsc(const QString& path) {
+    const QScopedValueRollback<bool> active(logReadActive_, true);
+    StopRequested = 0;
+    try {
+        return ReadTriggerLogFile(path, [] {
+            QCoreApplication::processEvents();
+            return StopRequested != 0;
+        });
+    } catch (const TriggerLogFileError& error) {
+        throw std::runtime_error(error.Text(Lookup()).toStdString());
+    } catch (const TriggerLogStopped&) {
+        throw std::runtime_error(
+            MultiLang->GetText(QStringLiteral("STOPPED: User canceled operation")).toStdString());
+    }
 }
 
 void TFMain::ShowLoadedTable(TriggerTableData data) {

@@ -4,6 +4,7 @@
 #include "Components.h"
 #include "MatchingView.h"
 #include "SettingsStorage.h"
+#include "TriggerLogReader.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -101,7 +102,8 @@ public:
     QString BuildPreviewRow(int row);
 
     // Reads a trigger log into the table; false when the load failed and the
-    // error was shown. Errors in reading the file itself are thrown.
+    // error was shown. Errors in reading the file itself, and ESC while it is
+    // read, are thrown; the table of the last load stays.
     bool LoadTriggerLog(const QString& path);
 
     TriggerTable* Table() const { return table_; }
@@ -122,6 +124,8 @@ private:
     void BindHandlers();
     void AddDefaultButton(TTabSheet* page, TRzButton* button);
     void ShowLoadedTable(TriggerTableData data);
+    TriggerLogParse ReadLogStoppableByEsc(const QString& path);
+    TextLookup Lookup() const;
     void SetStartCounterRange();
     void BindColumnSwitch(QCheckBox* box);
     void BindGridDrawCell();
@@ -137,6 +141,8 @@ private:
     TriggerTable* table_ = nullptr;
     QStringList arguments_;
     bool outputRunActive_ = false; // refuses a second start from pending events
+    bool logReadActive_ = false;   // the same for reading a log
+    QString logPath_;              // the log the table was read from
     std::shared_ptr<const MatchingPlot> matchingPlot_;
     QPointer<TMatchingWindow> matchingWindow_;
 };

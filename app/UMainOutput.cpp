@@ -107,7 +107,7 @@ void TFMain::BCreateOutputFileClick() {
     settings.dataSeperator = CBSeperator->currentIndex();
     settings.switches = ColumnSwitchStates();
     ShowMatching(nullptr);
-    const TextLookup lookup = [this](const QString& text) { return MultiLang->GetText(text); };
+    const TextLookup lookup = Lookup();
     OutputRunResult result;
     {
         WindowRunView view(*this);

@@ -89,10 +89,23 @@ double StartCounter(const TriggerTable& table, const CliOptions& options, TMulti
     return start;
 }
 
-void LoadLog(TriggerTable& table, const QString& path, TMultiLang& multiLang) {
-    TriggerLogParse parse = ReadTriggerLogFile(path);
+TextLookup LookupOf(TMultiLang& multiLang) {
+    return [&multiLang](const QString& text) { return multiLang.GetText(text); };
+}
+
+// Ctrl-C stops the reading too (TriggerLogStopped).
+void LoadLog(TriggerTable& table, const QString& path, TMultiLang& multiLang,
+             const std::atomic<bool>& stopFlag) {
+    TriggerLogParse parse;
+    try {
+        parse = ReadTriggerLogFile(path, [&stopFlag] { return stopFlag.load(); });
+    } catch (const TriggerLogFileError& error) {
+        throw BadInput{error.Text(LookupOf(multiLang))};
+    }
+    // The window's message, then where the reader found the fault.
     if (!parse.table)
-        throw BadInput{multiLang.GetText(QStringLiteral("Unexpected fileformat!"))};
+        throw BadInput{multiLang.GetText(QStringLiteral("Unexpected fileformat!")) +
+                       QLatin1Char('\n') + ProblemText(parse, LookupOf(multiLang))};
     table.ReplaceData(std::move(*parse.table));
 }
 
@@ -103,10 +116,6 @@ bool StderrIsTerminal() {
 #else
     return isatty(STDERR_FILENO) == 1;
 #endif
-}
-
-TextLookup LookupOf(TMultiLang& multiLang) {
-    return [&multiLang](const QString& text) { return multiLang.GetText(text); };
 }
 
 OutputRunResult RunOutput(const TriggerTable& table, const CliOptions& options,
@@ -195,7 +204,7 @@ CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stop
             throw BadInput{multiLang.GetText(QStringLiteral("Photo not found:")) +
                            QStringLiteral(" ") + options.photoPath};
         TriggerTable table;
-        LoadLog(table, options.logPath, multiLang);
+        LoadLog(table, options.logPath, multiLang, stopFlag);
         // Counters are read as loaded, before the layout moves the columns.
         const double startCounter = StartCounter(table, options, multiLang);
         const Layout layout = ApplyLayout(table, options, multiLang);
@@ -207,6 +216,10 @@ CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stop
         if (!options.plotPath.isEmpty())
             DrawMatching(options, table, result, multiLang);
         return kExitWritten;
+    } catch (const TriggerLogStopped&) {
+        exifPlugin.Finish();
+        PrintError(multiLang.GetText(QStringLiteral("STOPPED: User canceled operation")));
+        return kExitInterrupted;
     } catch (const BadInput& bad) {
         exifPlugin.Finish();
         PrintError(bad.message);
