@@ -103,6 +103,7 @@ void TFMain::BCreateOutputFileClick() {
     settings.photoPath = FromNativeSeparators(EPhotoFilename->text());
     settings.startCounter = EFirstPosition->value();
     settings.outputName = EOutputName->text();
+    settings.logPath = logPath_;
     settings.dataFormat = CBDataFormat->currentIndex();
     settings.dataSeperator = CBSeperator->currentIndex();
     settings.switches = ColumnSwitchStates();

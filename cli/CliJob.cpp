@@ -125,6 +125,7 @@ OutputRunResult RunOutput(const TriggerTable& table, const CliOptions& options,
     settings.photoPath = QFileInfo(options.photoPath).absoluteFilePath();
     settings.startCounter = startCounter;
     settings.outputName = options.outputName;
+    settings.logPath = options.logPath;
     settings.dataFormat = options.dataFormat;
     settings.dataSeperator = layout.dataSeperator;
     settings.switches = layout.switches;
@@ -200,7 +201,8 @@ CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stop
     multiLang.OpenFiles();
     ExifPluginLoading exifPlugin(options);
     try {
-        if (!QFileInfo(options.photoPath).isFile())
+        // A photo that is there but cannot be used is refused by the run, with why.
+        if (!QFileInfo::exists(options.photoPath))
             throw BadInput{multiLang.GetText(QStringLiteral("Photo not found:")) +
                            QStringLiteral(" ") + options.photoPath};
         TriggerTable table;

@@ -30,6 +30,11 @@ QString RowTail(const TriggerTable& table, int row, const std::vector<bool>& swi
 bool WritesAnyColumn(const TriggerTable& table, const std::vector<bool>& switches,
                      int dataSeperator);
 
+// Why a photo's name cannot begin a row of the photo log, as an English key:
+// a tab, CR or LF would split or shift the row, the separator would shift its
+// columns. Nothing when it can.
+std::optional<const char*> UnwritableNameReason(const QString& name, int dataSeperator);
+
 // "# Filename" followed by the row tail of the names.
 QString HeaderLine(const TriggerTable& table, const std::vector<bool>& switches, int dataSeperator);
 
