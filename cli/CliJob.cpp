@@ -109,6 +109,16 @@ void LoadLog(TriggerTable& table, const QString& path, TMultiLang& multiLang,
     table.ReplaceData(std::move(*parse.table));
 }
 
+// The program's own texts are English, which needs no file.
+void ReportAnUnusableLanguage(const CliOptions& options, const TMultiLang& multiLang) {
+    if (options.language.isEmpty() || multiLang.HasLanguageFile() ||
+        multiLang.LanguageCode() == QLatin1String("EN"))
+        return;
+    // Said in English: there is no file to say it in the language asked for.
+    PrintError(QStringLiteral("No language file for \"%1\": the messages are in English.")
+                   .arg(options.language));
+}
+
 // The progress bar is drawn only for a person watching.
 bool StderrIsTerminal() {
 #if defined(_WIN32)
@@ -193,12 +203,15 @@ void DrawMatching(const CliOptions& options, const TriggerTable& table,
 
 CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stopFlag) {
     TMultiLang multiLang(nullptr);
-    // A batch run leaves no files beside the program; translators collect the
-    // untranslated texts with the window, which shows the same texts.
+    // A batch run leaves no files beside the program, neither an empty language
+    // file nor the log; translators collect the untranslated texts with the
+    // window, which shows the same texts.
     multiLang.SetWriteLog(false);
+    multiLang.SetCreateMissingFile(false);
     if (!options.language.isEmpty())
         multiLang.SetForceLang(ToAnsi(options.language));
     multiLang.OpenFiles();
+    ReportAnUnusableLanguage(options, multiLang);
     ExifPluginLoading exifPlugin(options);
     try {
         // A photo that is there but cannot be used is refused by the run, with why.

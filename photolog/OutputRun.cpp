@@ -13,6 +13,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstring>
 
@@ -82,6 +83,12 @@ bool WriteAll(QSaveFile& file, const QByteArray& bytes) {
 }
 
 } // namespace
+
+void IgnoreFileSizeSignal() {
+#if defined(SIGXFSZ)
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
 
 void WritePhotologFile(const QString& path, const QStringList& lines) {
     QSaveFile file(path);

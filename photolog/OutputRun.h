@@ -96,6 +96,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A file-size limit ends a process by a signal at the write that crosses it;
+// with the signal ignored, that write fails and WritePhotologFile says so. Each
+// program calls it once at its start.
+void IgnoreFileSizeSignal();
+
 // Writes the lines all at once through a temporary file in the same folder, so
 // that a failed write never leaves a damaged or missing photo log behind.
 void WritePhotologFile(const QString& path, const QStringList& lines);

@@ -78,7 +78,7 @@ TEST_F(WindowFault, ReadOnlyPhotoFolderIsReportedAndKeepsTheEarlierLog) {
     ExpectAGoodRunAfterwards();
 }
 
-TEST_F(WindowFault, PhotologNameTakenByAFolderIsReportedAndTheFolderKept) {
+TEST_F(WindowFault, PhotologNameTakenByAFolderIsRefusedAndTheFolderKept) {
     const QString taken = flight.photoFolder + QStringLiteral("taken.txt");
     ASSERT_TRUE(QDir().mkpath(taken));
     QFile keep(taken + QStringLiteral("/keep.txt"));
@@ -87,8 +87,7 @@ TEST_F(WindowFault, PhotologNameTakenByAFolderIsReportedAndTheFolderKept) {
 
     window().EOutputName->setText(QStringLiteral("taken.txt"));
     driver.CreatePhotolog();
-    EXPECT_TRUE(
-        OnlyMessage().startsWith("Cannot write the photo log " + QDir::toNativeSeparators(taken)));
+    EXPECT_EQ(OnlyMessage(), QStringLiteral("The photo log's name is a folder: taken.txt"));
     EXPECT_TRUE(QFileInfo(taken).isDir());
     EXPECT_EQ(ReadFile(taken + QStringLiteral("/keep.txt")), "kept");
     EXPECT_EQ(ReadFile(PhotologPath()), earlierPhotolog);
@@ -115,7 +114,7 @@ TEST_F(WindowFault, PhotoDeletedDuringTheRunIsSkippedAndTheRestWritten) {
     const QStringList memo = driver.MemoLines();
     const QStringList goneLines = memo.filter(QFileInfo(gone).fileName() + ": ? ");
     ASSERT_EQ(goneLines.size(), 1);
-    EXPECT_TRUE(goneLines[0].endsWith("File skipped: No EXIF date.")) << goneLines[0].toStdString();
+    EXPECT_TRUE(goneLines[0].endsWith("File skipped: Photo not found")) << goneLines[0].toStdString();
     EXPECT_TRUE(memo.contains("ERROR while reading EXIF information!"));
     EXPECT_TRUE(memo.contains(
         QStringLiteral("%1 of %2 matching files found .").arg(kEvents - 1).arg(kEvents)));
