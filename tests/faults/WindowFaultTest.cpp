@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -155,6 +156,24 @@ TEST_F(WindowFault, LogRemovedBetweenChoosingAndReadingKeepsTheTable) {
     EXPECT_TRUE(driver.Messages().empty());
     EXPECT_FALSE(window().Grid->isHidden());
     EXPECT_EQ(window().Table()->DataRowCount(), kEvents);
+}
+
+} // namespace
+
+namespace {
+
+// ESC while a log is read stops the reading; the table read before stays.
+TEST_F(WindowFault, EscWhileALogIsReadStopsItAndKeepsTheTable) {
+    const QString second = WriteFile(dir, QStringLiteral("second.txt"), ReadFile(flight.logPath));
+    // Delivered by the first look for pending events inside the reading.
+    QCoreApplication::postEvent(window().RzButton1,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    driver.ReadLog(second);
+    EXPECT_EQ(OnlyMessage(), QStringLiteral("STOPPED: User canceled operation"));
+    EXPECT_FALSE(window().Grid->isHidden());
+    EXPECT_EQ(window().Table()->DataRowCount(), kEvents);
+    EXPECT_TRUE(window().TabCreateOutput->TabVisible());
+    ExpectAGoodRunAfterwards();
 }
 
 } // namespace

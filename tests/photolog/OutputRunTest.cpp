@@ -262,7 +262,9 @@ TEST(OutputRun, AFolderWithoutPhotosWritesTheHeaderLinesOnly) {
 TEST(OutputRun, ASelectedPhotoWithoutATimeStartsNoRun) {
     FlightFixture f(FlightOf(3));
     const QString undated = f.flight.photoFolder + "undated.jpg";
-    ASSERT_TRUE(WriteFile(undated, "\xFF\xD8 no EXIF"));
+    QFile undatedFile(undated);
+    ASSERT_TRUE(undatedFile.open(QIODevice::WriteOnly) && undatedFile.write("\xFF\xD8 no EXIF") > 0);
+    undatedFile.close();
     struct Case {
         QString photo;
         PhotoTimeSource source;
