@@ -145,6 +145,17 @@ const HostileCase kCases[] = {
     {"FolderAsLog",
      [](const Flight& f) { return Fixture{{}, f.dir.path(), {}, {}}; }, 1,
      QStringLiteral("The trigger log is not a regular file: %2\n"), Photolog::Kept},
+    {"LogLargerThanTheMemory",
+     [](const Flight& f) {
+         const QString log = f.dir.filePath(QStringLiteral("huge.txt"));
+         QFile file(log);
+         // As large as the machine's memory, and all of it a hole.
+         const qint64 memory = qint64(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+         if (!file.open(QIODevice::WriteOnly) || !file.resize(memory))
+             throw std::runtime_error("cannot make a sparse log");
+         return Fixture{{}, log, {}, {}};
+     },
+     1, QStringLiteral("The trigger log is too large for the memory: huge.txt\n"), Photolog::Kept},
     {"PipeAsSelectedPhoto",
      [](const Flight& f) {
          return Fixture{{}, {}, MakeFifo(f.InPhotos(QStringLiteral("pipe.jpg"))), {}};
