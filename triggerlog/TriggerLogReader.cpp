@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -156,6 +157,25 @@ QString ProblemText(const TriggerLogParse& parse, const TextLookup& lookup) {
     return text.arg(parse.problemLine)
         .arg(parse.problemColumn)
         .arg(QString::fromUtf8(parse.problemField));
+}
+
+std::optional<LogPlace> LogPlaceOf(const TriggerTableData& table, int col, int row) {
+    const std::string& source = table.Source();
+    const char* cell = table.Cell(col, row).data();
+    const std::less<const char*> before;
+    if (cell == nullptr || before(cell, source.data()) || before(source.data() + source.size(), cell))
+        return std::nullopt;
+    // Counted only when asked, for a message: lines end as ForEachLine ends them.
+    LogPlace place{1, 1};
+    for (const char* p = source.data(); p < cell; ++p) {
+        if (*p == '\n' || (*p == '\r' && !(p + 1 < cell && p[1] == '\n'))) {
+            ++place.line;
+            place.column = 1;
+        } else if (*p == kSeparator) {
+            ++place.column;
+        }
+    }
+    return place;
 }
 
 TriggerLogParse ParseTriggerLog(std::string utf8Text, const StopCheck& stop) {

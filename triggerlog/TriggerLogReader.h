@@ -62,6 +62,14 @@ TriggerLogParse ParseTriggerLog(std::string utf8Text, const StopCheck& stop = {}
 // into memory, and TriggerLogStopped when stop says so.
 TriggerLogParse ReadTriggerLogFile(const QString& path, const StopCheck& stop = {});
 
+// Where a cell of a table read from a log stands in the log: its 1-based line
+// and field. Nothing for a cell whose text was converted or set since.
+struct LogPlace {
+    int line = 0;
+    int column = 0;
+};
+std::optional<LogPlace> LogPlaceOf(const TriggerTableData& table, int col, int row);
+
 // A header field as a column name: every "#" removed, then blanks and control
 // characters cut off both ends.
 std::string CleanHeaderName(std::string_view field);

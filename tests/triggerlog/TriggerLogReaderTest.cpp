@@ -122,6 +122,21 @@ INSTANTIATE_TEST_SUITE_P(
                                  1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A later message (a time that does not read) names the cell's line and field
+// in the file, whichever way the lines end and whatever was skipped.
+TEST(TriggerLogReader, ACellKnowsWhereItStoodInTheLog) {
+    const TriggerLogParse parse = ParseTriggerLog("#C;T;V\r\n# note\r\n1;a;1.50\r2;b;2\n");
+    ASSERT_TRUE(parse.table.has_value()) << parse.problem;
+    const auto place = [&parse](int col, int row) {
+        const std::optional<LogPlace> found = LogPlaceOf(*parse.table, col, row);
+        return found ? std::pair{found->line, found->column} : std::pair{0, 0};
+    };
+    EXPECT_EQ(place(1, 1), (std::pair{3, 2}));
+    EXPECT_EQ(place(2, 2), (std::pair{4, 3}));
+    EXPECT_EQ(place(0, 0), (std::pair{0, 0})) << "a cleaned-up name is no longer the file's";
+    EXPECT_EQ(place(2, 1), (std::pair{0, 0})) << "1.50 is kept as 1.5";
+}
+
 TEST(TriggerLogReader, AHundredFieldsAreTheLimit) {
     std::string header = "#C;T";
     std::string row = "1;t";
