@@ -41,7 +41,6 @@ struct GapSummary {
 };
 std::optional<GapSummary> SummarizeGaps(const std::vector<PairGap>& gaps);
 
-
 // "Gap photo - trigger: median 0.31 s, largest 0.92 s", or that nothing paired.
 QString GapLine(const RunMatching& matching, const TextLookup& lookup);
 

@@ -13,8 +13,8 @@
 #include <QSaveFile>
 
 #include <cerrno>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 
 namespace {
@@ -140,8 +140,7 @@ double OutputRun::SelectedPhotoTime() const {
         return time;
     throw RunRefusedError((Text("The selected photo has no capture time:") + QLatin1Char(' ') +
                            ToNativeSeparators(settings_.photoPath) + QStringLiteral(" (") +
-                           NoTimeReason(settings_.photoPath) +
-                           QLatin1Char(')'))
+                           NoTimeReason(settings_.photoPath) + QLatin1Char(')'))
                               .toStdString());
 }
 

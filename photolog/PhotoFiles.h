@@ -38,5 +38,4 @@ bool IsNoPhotoTime(double photoTime);
 // reading a photo stays one open: it is not there, is no regular file, cannot
 // be opened (the system's reason), or else holds no date, for which
 // noDateText stands.
-QString NoPhotoTimeReason(const QString& path, const QString& noDateText,
-                          const TextLookup& lookup);
+QString NoPhotoTimeReason(const QString& path, const QString& noDateText, const TextLookup& lookup);

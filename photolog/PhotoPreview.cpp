@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <optional>
 
-
 namespace {
 
 // A JPEG's metadata, its thumbnail with it, comes before the image data.

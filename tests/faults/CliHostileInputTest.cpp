@@ -99,8 +99,8 @@ QString MakeSparsePhoto(const QString& path) {
 
 // Columns that a row of the user layout with a comma has, name included.
 constexpr qsizetype kUserColumns = 3;
-const QStringList kUserLayout{QStringLiteral("--format"), QStringLiteral("user"),
-                              QStringLiteral("--columns"), QStringLiteral("Counter,Time"),
+const QStringList kUserLayout{QStringLiteral("--format"),    QStringLiteral("user"),
+                              QStringLiteral("--columns"),   QStringLiteral("Counter,Time"),
                               QStringLiteral("--separator"), QStringLiteral("comma")};
 
 // The photo log's rows are the photos not skipped, each with every column.
@@ -113,6 +113,12 @@ void ExpectRowsOf(const QString& photolog, const QStringList& names) {
         written << row.section(QLatin1Char(','), 0, 0);
     }
     EXPECT_EQ(written, names);
+}
+
+// The third photo renamed, the photo log in a layout with a comma.
+Fixture ThirdPhotoRenamed(const Flight& f, const QByteArray& name) {
+    f.RenamePhoto(2, name);
+    return Arguments(kUserLayout);
 }
 
 // The third photo skipped and its neighbours written.
@@ -140,11 +146,15 @@ const HostileCase kCases[] = {
      },
      1, QStringLiteral("The trigger log is not a regular file: pipe.txt\n"), Photolog::Kept},
     {"DeviceAsLog",
-     [](const Flight&) { return Fixture{{}, QStringLiteral("/dev/zero"), {}, {}}; }, 1,
-     QStringLiteral("The trigger log is not a regular file: zero\n"), Photolog::Kept},
+     [](const Flight&) {
+         return Fixture{{}, QStringLiteral("/dev/zero"), {}, {}};
+     },
+     1, QStringLiteral("The trigger log is not a regular file: zero\n"), Photolog::Kept},
     {"FolderAsLog",
-     [](const Flight& f) { return Fixture{{}, f.dir.path(), {}, {}}; }, 1,
-     QStringLiteral("The trigger log is not a regular file: %2\n"), Photolog::Kept},
+     [](const Flight& f) {
+         return Fixture{{}, f.dir.path(), {}, {}};
+     },
+     1, QStringLiteral("The trigger log is not a regular file: %2\n"), Photolog::Kept},
     {"LogLargerThanTheMemory",
      [](const Flight& f) {
          const QString log = f.dir.filePath(QStringLiteral("huge.txt"));
@@ -171,16 +181,14 @@ const HostileCase kCases[] = {
      },
      1, QStringLiteral("The selected photo has no capture time: %1undated.jpg (No EXIF date.)\n"),
      Photolog::Kept},
-    {"OutputInTheParentFolder", [](const Flight&) { return Output(QStringLiteral("../x.txt")); },
-     1, QStringLiteral("The photo log's name must be a plain file name: ../x.txt\n"),
-     Photolog::Kept},
+    {"OutputInTheParentFolder", [](const Flight&) { return Output(QStringLiteral("../x.txt")); }, 1,
+     QStringLiteral("The photo log's name must be a plain file name: ../x.txt\n"), Photolog::Kept},
     {"OutputDot", [](const Flight&) { return Output(QStringLiteral(".")); }, 1,
      QStringLiteral("The photo log's name must be a plain file name: .\n"), Photolog::Kept},
     {"OutputDotDot", [](const Flight&) { return Output(QStringLiteral("..")); }, 1,
      QStringLiteral("The photo log's name must be a plain file name: ..\n"), Photolog::Kept},
     {"OutputAPhoto", [](const Flight&) { return Output(QStringLiteral("IMG_0002.JPG")); }, 1,
-     QStringLiteral("The photo log may not be named like a photo: IMG_0002.JPG\n"),
-     Photolog::Kept},
+     QStringLiteral("The photo log may not be named like a photo: IMG_0002.JPG\n"), Photolog::Kept},
     {"OutputTheTriggerLog",
      [](const Flight& f) {
          const QString log = f.InPhotos(QStringLiteral("trigger.txt"));
@@ -202,36 +210,17 @@ const HostileCase kCases[] = {
          return Output(QStringLiteral("link.txt"));
      },
      1, QStringLiteral("The photo log's name is a symbolic link: link.txt\n"), Photolog::Kept},
-    {"NameWithTheSeparator",
-     [](const Flight& f) {
-         f.RenamePhoto(2, "IMG_0003,x.JPG");
-         return Arguments(kUserLayout);
-     },
+    {"NameWithTheSeparator", [](const Flight& f) { return ThirdPhotoRenamed(f, "IMG_0003,x.JPG"); },
      0, QString(), Photolog::Rewritten, ThirdPhotoSkipped},
-    {"NameWithATab",
-     [](const Flight& f) {
-         f.RenamePhoto(2, "IMG_0003\tx.JPG");
-         return Arguments(kUserLayout);
-     },
+    {"NameWithATab", [](const Flight& f) { return ThirdPhotoRenamed(f, "IMG_0003\tx.JPG"); }, 0,
+     QString(), Photolog::Rewritten, ThirdPhotoSkipped},
+    {"NameWithALineFeed", [](const Flight& f) { return ThirdPhotoRenamed(f, "IMG_0003\nx.JPG"); },
      0, QString(), Photolog::Rewritten, ThirdPhotoSkipped},
-    {"NameWithALineFeed",
-     [](const Flight& f) {
-         f.RenamePhoto(2, "IMG_0003\nx.JPG");
-         return Arguments(kUserLayout);
-     },
-     0, QString(), Photolog::Rewritten, ThirdPhotoSkipped},
-    {"NameThatIsNoUtf8",
-     [](const Flight& f) {
-         f.RenamePhoto(2, "IMG_0003\xFF.JPG");
-         return Arguments(kUserLayout);
-     },
+    {"NameThatIsNoUtf8", [](const Flight& f) { return ThirdPhotoRenamed(f, "IMG_0003\xFF.JPG"); },
      0, QString(), Photolog::Rewritten, ThirdPhotoSkipped},
     {"NameWithABackslashIsWrittenWhole",
-     [](const Flight& f) {
-         f.RenamePhoto(2, "IMG_0003\\b.JPG");
-         return Arguments(kUserLayout);
-     },
-     0, QString(), Photolog::Rewritten,
+     [](const Flight& f) { return ThirdPhotoRenamed(f, "IMG_0003\\b.JPG"); }, 0, QString(),
+     Photolog::Rewritten,
      [](const Flight&, const QString& photolog) {
          ExpectRowsOf(photolog, {QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0002.JPG"),
                                  QStringLiteral("IMG_0003\\b.JPG"), QStringLiteral("IMG_0004.JPG"),
@@ -251,8 +240,11 @@ const HostileCase kCases[] = {
      },
      1, QStringLiteral("Cannot write the photo log %1photolog.txt: File too large\n"),
      Photolog::Kept},
-    {"LanguageWithoutAFile", [](const Flight&) { return Arguments({"--lang", "fr"}); }, 0,
-     QStringLiteral("No language file for \"fr\": the messages are in English.\n"),
+    {"LanguageWithoutAFile",
+     [](const Flight&) {
+         return Arguments({"--lang", "fr"});
+     },
+     0, QStringLiteral("No language file for \"fr\": the messages are in English.\n"),
      Photolog::Kept},
 };
 
@@ -265,9 +257,8 @@ protected:
 TEST_P(CliHostileInput, EndsWithAMessageAndChangesNothingElse) {
     const HostileCase& c = GetParam();
     ASSERT_TRUE(cli.Problem().isEmpty()) << cli.Problem().toStdString();
-    const QStringList good = {QStringLiteral("--quiet"), QStringLiteral("--log"),
-                              f.flight.logPath,          QStringLiteral("--photo"),
-                              f.Photo(0)};
+    const QStringList good = {QStringLiteral("--quiet"), QStringLiteral("--log"), f.flight.logPath,
+                              QStringLiteral("--photo"), f.Photo(0)};
     ASSERT_EQ(cli.Run(InEnglish(good)).exitCode, 0);
     const std::string earlier = ReadFile(f.Photolog());
 
@@ -277,13 +268,15 @@ TEST_P(CliHostileInput, EndsWithAMessageAndChangesNothingElse) {
     const QStringList arguments =
         QStringList{QStringLiteral("--quiet"), QStringLiteral("--log"),
                     fixture.log.isEmpty() ? f.flight.logPath : fixture.log,
-                    QStringLiteral("--photo"), fixture.photo.isEmpty() ? f.Photo(0) : fixture.photo} +
+                    QStringLiteral("--photo"),
+                    fixture.photo.isEmpty() ? f.Photo(0) : fixture.photo} +
         fixture.arguments;
     const CliOutcome outcome = cli.Run(InEnglish(arguments), fixture.prepare);
 
     ASSERT_TRUE(outcome.finished) << "no end within the time allowed";
     EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err.toStdString();
-    EXPECT_EQ(outcome.err, QString(c.message).replace(QStringLiteral("%1"), f.flight.photoFolder)
+    EXPECT_EQ(outcome.err, QString(c.message)
+                               .replace(QStringLiteral("%1"), f.flight.photoFolder)
                                .replace(QStringLiteral("%2"), QFileInfo(f.dir.path()).fileName()));
     std::map<QString, QByteArray> after = Snapshot(f.dir.path());
     if (c.photolog == Photolog::Rewritten) {

@@ -115,7 +115,8 @@ TEST_F(WindowFault, PhotoDeletedDuringTheRunIsSkippedAndTheRestWritten) {
     const QStringList memo = driver.MemoLines();
     const QStringList goneLines = memo.filter(QFileInfo(gone).fileName() + ": ? ");
     ASSERT_EQ(goneLines.size(), 1);
-    EXPECT_TRUE(goneLines[0].endsWith("File skipped: Photo not found")) << goneLines[0].toStdString();
+    EXPECT_TRUE(goneLines[0].endsWith("File skipped: Photo not found"))
+        << goneLines[0].toStdString();
     EXPECT_TRUE(memo.contains("ERROR while reading EXIF information!"));
     EXPECT_TRUE(memo.contains(
         QStringLiteral("%1 of %2 matching files found .").arg(kEvents - 1).arg(kEvents)));

@@ -263,7 +263,8 @@ TEST(OutputRun, ASelectedPhotoWithoutATimeStartsNoRun) {
     FlightFixture f(FlightOf(3));
     const QString undated = f.flight.photoFolder + "undated.jpg";
     QFile undatedFile(undated);
-    ASSERT_TRUE(undatedFile.open(QIODevice::WriteOnly) && undatedFile.write("\xFF\xD8 no EXIF") > 0);
+    ASSERT_TRUE(undatedFile.open(QIODevice::WriteOnly) &&
+                undatedFile.write("\xFF\xD8 no EXIF") > 0);
     undatedFile.close();
     struct Case {
         QString photo;
