@@ -12,6 +12,7 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -44,11 +45,22 @@ private:
 // Pending events run after photos 0, 10, 20, ...
 constexpr int kPhotosBetweenEventRuns = 10;
 
+// Writes on after a short write: the write that then fails says why (a full
+// disk, a size limit), where the short one said nothing.
+bool WriteAll(QSaveFile& file, const QByteArray& bytes) {
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const qint64 part = file.write(bytes.constData() + written, bytes.size() - written);
+        if (part <= 0)
+            return false;
+        written += part;
+    }
+    return true;
+}
+
 // A name as one memo line: a tab or line break in it shows as "?".
 QString ShownName(QString name) {
-    for (QChar& c : name)
-        if (c == u'\t' || c == u'\r' || c == u'\n')
-            c = u'?';
+    std::replace_if(name.begin(), name.end(), BreaksARow, QChar(u'?'));
     return name;
 }
 
@@ -66,23 +78,6 @@ PhotoTimeSource AskedFileTimeSource() {
     return {PhotoTimeOrigin::FileTimesAsked,
             [](const QString& path) { return FileModificationTime(path); }, true};
 }
-
-namespace {
-
-// Writes on after a short write: the write that then fails says why (a full
-// disk, a size limit), where the short one said nothing.
-bool WriteAll(QSaveFile& file, const QByteArray& bytes) {
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const qint64 part = file.write(bytes.constData() + written, bytes.size() - written);
-        if (part <= 0)
-            return false;
-        written += part;
-    }
-    return true;
-}
-
-} // namespace
 
 void IgnoreFileSizeSignal() {
 #if defined(SIGXFSZ)

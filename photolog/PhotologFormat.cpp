@@ -58,9 +58,8 @@ bool WritesAnyColumn(const TriggerTable& table, const std::vector<bool>& switche
 }
 
 std::optional<const char*> UnwritableNameReason(const QString& name, int dataSeperator) {
-    for (const QChar c : name)
-        if (c == u'\t' || c == u'\r' || c == u'\n')
-            return "name holds a tab or line break";
+    if (std::any_of(name.begin(), name.end(), BreaksARow))
+        return "name holds a tab or line break";
     const std::optional<QChar> separator = SeparatorChar(dataSeperator);
     if (separator && name.contains(*separator))
         return "name holds the separator";
