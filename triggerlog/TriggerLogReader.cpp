@@ -154,9 +154,9 @@ QString ProblemText(const TriggerLogParse& parse, const TextLookup& lookup) {
     const QString text = LookedUp(lookup, parse.problem.c_str());
     if (parse.problemColumn == 0)
         return text;
-    return text.arg(parse.problemLine)
-        .arg(parse.problemColumn)
-        .arg(QString::fromUtf8(parse.problemField));
+    // In one pass, so that a "%1" in the field stays as it is.
+    return text.arg(QString::number(parse.problemLine), QString::number(parse.problemColumn),
+                    QString::fromUtf8(parse.problemField));
 }
 
 std::optional<LogPlace> LogPlaceOf(const TriggerTableData& table, int col, int row) {
