@@ -10,16 +10,28 @@
 #include "TriggerTable.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <utility>
 
 TFMain* FMain = nullptr;
 ColumnSwitchSlots ColumnCheckBoxes{};
 unsigned char StopRequested = 0;
 unsigned char Updating = 1;
 unsigned char FirstShow = 1;
+
+namespace {
+
+// While a log is read, pending events (an ESC among them) run once the reading
+// has taken this long, and then as often: a log read faster needs no stop, and
+// a small load runs no events half-way.
+int LogReadEventIntervalMs = 100;
+
+} // namespace
 
 namespace {
 
@@ -378,6 +390,10 @@ bool TFMain::LoadTriggerLog(const QString& path) {
     return true;
 }
 
+int TFMain::SetLogReadEventIntervalForTests(int milliseconds) {
+    return std::exchange(LogReadEventIntervalMs, milliseconds);
+}
+
 TextLookup TFMain::Lookup() const {
     return [multiLang = MultiLang](const QString& text) { return multiLang->GetText(text); };
 }
@@ -385,9 +401,14 @@ TextLookup TFMain::Lookup() const {
 TriggerLogParse TFMain::ReadLogStoppableByEsc(const QString& path) {
     const QScopedValueRollback<bool> active(logReadActive_, true);
     StopRequested = 0;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     try {
-        return ReadTriggerLogFile(path, [] {
-            QCoreApplication::processEvents();
+        return ReadTriggerLogFile(path, [&sinceEvents] {
+            if (sinceEvents.elapsed() >= LogReadEventIntervalMs) {
+                QCoreApplication::processEvents();
+                sinceEvents.restart();
+            }
             return StopRequested != 0;
         });
     } catch (const TriggerLogFileError& error) {

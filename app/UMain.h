@@ -105,6 +105,9 @@ public:
     // error was shown. Errors in reading the file itself, and ESC while it is
     // read, are thrown; the table of the last load stays.
     bool LoadTriggerLog(const QString& path);
+    // How long a log is read before pending events run; tests make it 0.
+    // Returns the interval before.
+    static int SetLogReadEventIntervalForTests(int milliseconds);
 
     TriggerTable* Table() const { return table_; }
 

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -166,7 +167,11 @@ namespace {
 // ESC while a log is read stops the reading; the table read before stays.
 TEST_F(WindowFault, EscWhileALogIsReadStopsItAndKeepsTheTable) {
     const QString second = WriteFile(dir, QStringLiteral("second.txt"), ReadFile(flight.logPath));
-    // Delivered by the first look for pending events inside the reading.
+    // Delivered by the first look for pending events inside the reading, which
+    // a small log reaches at once only when told to.
+    const auto restore = qScopeGuard([before = TFMain::SetLogReadEventIntervalForTests(0)] {
+        TFMain::SetLogReadEventIntervalForTests(before);
+    });
     QCoreApplication::postEvent(window().RzButton1,
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     driver.ReadLog(second);
