@@ -11,15 +11,28 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <utility>
 
 TFMain* FMain = nullptr;
 ColumnSwitchSlots ColumnCheckBoxes{};
 unsigned char StopRequested = 0;
 unsigned char Updating = 1;
 unsigned char FirstShow = 1;
+
+namespace {
+
+// While a log is read, pending events (an ESC among them) run once the reading
+// has taken this long, and then as often: a log read faster needs no stop, and
+// a small load runs no events half-way.
+int LogReadEventIntervalMs = 100;
+
+} // namespace
 
 namespace {
 
@@ -355,6 +368,9 @@ void TFMain::FormKeyPress(QChar& key) {
 // ---------------------------------------------------------------------------
 
 void TFMain::RzButton1Click() {
+    // A click that arrives while pending events run inside a log's reading.
+    if (logReadActive_)
+        return;
     if (!OpenDialog->Execute(this))
         return;
     OpenDialog->InitialDir = ToNativeSeparators(FolderOf(OpenDialog->FileName));
@@ -380,17 +396,49 @@ void TFMain::HideLaterPages() {
 bool TFMain::LoadTriggerLog(const QString& path) {
     // Read first: a file that cannot be read changes nothing, so the table of
     // the last load stays in view on the pages that are still open.
-    TriggerLogParse parse = ReadTriggerLogFile(path);
+    TriggerLogParse parse = ReadLogStoppableByEsc(path);
     Grid->hide();
     Panel1->hide();
     if (!parse.table) {
         const QString caption = MultiLang->GetText(QStringLiteral("ERROR"));
-        ShowMessageBox(this, MultiLang->GetText(QStringLiteral("Unexpected fileformat!")), caption,
-                       QMessageBox::Critical);
+        ShowMessageBox(this,
+                       MultiLang->GetText(QStringLiteral("Unexpected fileformat!")) +
+                           QLatin1Char('\n') + ProblemText(parse, Lookup()),
+                       caption, QMessageBox::Critical);
         return false;
     }
+    logPath_ = path;
     ShowLoadedTable(std::move(*parse.table));
     return true;
+}
+
+int TFMain::SetLogReadEventIntervalForTests(int milliseconds) {
+    return std::exchange(LogReadEventIntervalMs, milliseconds);
+}
+
+TextLookup TFMain::Lookup() const {
+    return [multiLang = MultiLang](const QString& text) { return multiLang->GetText(text); };
+}
+
+TriggerLogParse TFMain::ReadLogStoppableByEsc(const QString& path) {
+    const QScopedValueRollback<bool> active(logReadActive_, true);
+    StopRequested = 0;
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    try {
+        return ReadTriggerLogFile(path, [&sinceEvents] {
+            if (sinceEvents.elapsed() >= LogReadEventIntervalMs) {
+                QCoreApplication::processEvents();
+                sinceEvents.restart();
+            }
+            return StopRequested != 0;
+        });
+    } catch (const TriggerLogFileError& error) {
+        throw std::runtime_error(error.Text(Lookup()).toStdString());
+    } catch (const TriggerLogStopped&) {
+        throw std::runtime_error(
+            MultiLang->GetText(QStringLiteral("STOPPED: User canceled operation")).toStdString());
+    }
 }
 
 void TFMain::ShowLoadedTable(TriggerTableData data) {

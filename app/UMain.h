@@ -5,6 +5,7 @@
 #include "MatchingView.h"
 #include "OutputRun.h"
 #include "SettingsStorage.h"
+#include "TriggerLogReader.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -109,8 +110,12 @@ public:
     QString BuildPreviewRow(int row);
 
     // Reads a trigger log into the table; false when the load failed and the
-    // error was shown. Errors in reading the file itself are thrown.
+    // error was shown. Errors in reading the file itself, and ESC while it is
+    // read, are thrown; the table of the last load stays.
     bool LoadTriggerLog(const QString& path);
+    // How long a log is read before pending events run; tests make it 0.
+    // Returns the interval before.
+    static int SetLogReadEventIntervalForTests(int milliseconds);
 
     TriggerTable* Table() const { return table_; }
 
@@ -131,6 +136,8 @@ private:
     void BindHandlers();
     void AddDefaultButton(TTabSheet* page, TRzButton* button);
     void ShowLoadedTable(TriggerTableData data);
+    TriggerLogParse ReadLogStoppableByEsc(const QString& path);
+    TextLookup Lookup() const;
     void SetStartCounterRange();
     void BindColumnSwitch(QCheckBox* box);
     void BindGridDrawCell();
@@ -152,6 +159,8 @@ private:
     TriggerTable* table_ = nullptr;
     QStringList arguments_;
     bool outputRunActive_ = false; // refuses a second start from pending events
+    bool logReadActive_ = false;   // the same for reading a log
+    QString logPath_;              // the log the table was read from
     std::shared_ptr<const MatchingPlot> matchingPlot_;
     QPointer<TMatchingWindow> matchingWindow_;
 };

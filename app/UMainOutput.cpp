@@ -115,11 +115,12 @@ void TFMain::BCreateOutputFileClick() {
     settings.photoPath = FromNativeSeparators(EPhotoFilename->text());
     settings.startCounter = EFirstPosition->value();
     settings.outputName = EOutputName->text();
+    settings.logPath = logPath_;
     settings.dataFormat = CBDataFormat->currentIndex();
     settings.dataSeperator = CBSeperator->currentIndex();
     settings.switches = ColumnSwitchStates();
     ShowMatching(nullptr);
-    const TextLookup lookup = [this](const QString& text) { return MultiLang->GetText(text); };
+    const TextLookup lookup = Lookup();
     if (CBGeotag->isChecked())
         if (const std::optional<QString> refusal =
                 GeotagRefusal(*table_, FolderOf(settings.photoPath), GeotagFolder(), lookup)) {

@@ -1,3 +1,4 @@
+#include "OutputRun.h"
 #include "Seams.h"
 #include "UMain.h"
 
@@ -24,6 +25,7 @@ void ApplyVisualStyle(QApplication& app) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    IgnoreFileSizeSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quindle"));
     QApplication::setOrganizationName(QStringLiteral("Quindle"));

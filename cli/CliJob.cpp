@@ -91,11 +91,34 @@ double StartCounter(const TriggerTable& table, const CliOptions& options, TMulti
     return start;
 }
 
-void LoadLog(TriggerTable& table, const QString& path, TMultiLang& multiLang) {
-    TriggerLogParse parse = ReadTriggerLogFile(path);
+TextLookup LookupOf(TMultiLang& multiLang) {
+    return [&multiLang](const QString& text) { return multiLang.GetText(text); };
+}
+
+// Ctrl-C stops the reading too (TriggerLogStopped).
+void LoadLog(TriggerTable& table, const QString& path, TMultiLang& multiLang,
+             const std::atomic<bool>& stopFlag) {
+    TriggerLogParse parse;
+    try {
+        parse = ReadTriggerLogFile(path, [&stopFlag] { return stopFlag.load(); });
+    } catch (const TriggerLogFileError& error) {
+        throw BadInput{error.Text(LookupOf(multiLang))};
+    }
+    // The window's message, then where the reader found the fault.
     if (!parse.table)
-        throw BadInput{multiLang.GetText(QStringLiteral("Unexpected fileformat!"))};
+        throw BadInput{multiLang.GetText(QStringLiteral("Unexpected fileformat!")) +
+                       QLatin1Char('\n') + ProblemText(parse, LookupOf(multiLang))};
     table.ReplaceData(std::move(*parse.table));
+}
+
+// The program's own texts are English, which needs no file.
+void ReportAnUnusableLanguage(const CliOptions& options, const TMultiLang& multiLang) {
+    if (options.language.isEmpty() || multiLang.HasLanguageFile() ||
+        multiLang.LanguageCode() == QLatin1String("EN"))
+        return;
+    // Said in English: there is no file to say it in the language asked for.
+    PrintError(QStringLiteral("No language file for \"%1\": the messages are in English.")
+                   .arg(options.language));
 }
 
 // The progress bar is drawn only for a person watching.
@@ -105,10 +128,6 @@ bool StderrIsTerminal() {
 #else
     return isatty(STDERR_FILENO) == 1;
 #endif
-}
-
-TextLookup LookupOf(TMultiLang& multiLang) {
-    return [&multiLang](const QString& text) { return multiLang.GetText(text); };
 }
 
 QString AbsolutePhotoPath(const CliOptions& options) {
@@ -122,6 +141,7 @@ OutputRunResult RunOutput(const TriggerTable& table, const CliOptions& options,
     settings.photoPath = AbsolutePhotoPath(options);
     settings.startCounter = startCounter;
     settings.outputName = options.outputName;
+    settings.logPath = options.logPath;
     settings.dataFormat = options.dataFormat;
     settings.dataSeperator = layout.dataSeperator;
     settings.switches = layout.switches;
@@ -214,19 +234,23 @@ bool Geotag(const TriggerTable& table, const CliOptions& options, const OutputRu
 
 CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stopFlag) {
     TMultiLang multiLang(nullptr);
-    // A batch run leaves no files beside the program; translators collect the
-    // untranslated texts with the window, which shows the same texts.
+    // A batch run leaves no files beside the program, neither an empty language
+    // file nor the log; translators collect the untranslated texts with the
+    // window, which shows the same texts.
     multiLang.SetWriteLog(false);
+    multiLang.SetCreateMissingFile(false);
     if (!options.language.isEmpty())
         multiLang.SetForceLang(ToAnsi(options.language));
     multiLang.OpenFiles();
+    ReportAnUnusableLanguage(options, multiLang);
     ExifPluginLoading exifPlugin(options);
     try {
-        if (!QFileInfo(options.photoPath).isFile())
+        // A photo that is there but cannot be used is refused by the run, with why.
+        if (!QFileInfo::exists(options.photoPath))
             throw BadInput{multiLang.GetText(QStringLiteral("Photo not found:")) +
                            QStringLiteral(" ") + options.photoPath};
         TriggerTable table;
-        LoadLog(table, options.logPath, multiLang);
+        LoadLog(table, options.logPath, multiLang, stopFlag);
         // Counters are read as loaded, before the layout moves the columns.
         const double startCounter = StartCounter(table, options, multiLang);
         const Layout layout = ApplyLayout(table, options, multiLang);
@@ -242,6 +266,10 @@ CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stop
         if (!options.geotagFolder.isEmpty() && !Geotag(table, options, result, multiLang, view))
             return kExitInterrupted;
         return kExitWritten;
+    } catch (const TriggerLogStopped&) {
+        exifPlugin.Finish();
+        PrintError(multiLang.GetText(QStringLiteral("STOPPED: User canceled operation")));
+        return kExitInterrupted;
     } catch (const BadInput& bad) {
         exifPlugin.Finish();
         PrintError(bad.message);

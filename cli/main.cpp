@@ -1,5 +1,6 @@
 #include "CliJob.h"
 #include "CliOptions.h"
+#include "OutputRun.h"
 
 #include <QGuiApplication>
 
@@ -45,6 +46,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("Quindle"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quindle"));
     std::signal(SIGINT, OnInterrupt);
+    IgnoreFileSizeSignal();
     try {
         const QStringList arguments = QCoreApplication::arguments().mid(1);
         if (arguments.isEmpty()) {

@@ -1,5 +1,6 @@
 // Any bytes as a trigger log: a table or a stated problem, never a crash, and a
-// table only when every cell holds what its column promises.
+// table only when every cell holds what its column promises and knows where it
+// stood.
 
 #include "NumberFormat.h"
 #include "TextDecoding.h"
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -31,6 +33,11 @@ void CheckTable(const TriggerTableData& table) {
     }
     for (int col = 0; col < table.ColCount(); ++col)
         Require(table.Cell(col, 0).find('#') == std::string_view::npos);
+    // A cell that still lies in the text stands in its own field of some line.
+    const int last = table.RowCount() - 1;
+    for (int col = 0; col < table.ColCount(); ++col)
+        if (const std::optional<LogPlace> place = LogPlaceOf(table, col, last))
+            Require(place->line >= 1 && place->column == col + 1);
 }
 
 } // namespace
@@ -42,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(parse.table.has_value() == parse.problem.empty());
         if (parse.table)
             CheckTable(*parse.table);
+        else
+            Require(!ProblemText(parse, {}).isEmpty());
     } catch (const TriggerLogFileError&) {
         // A text without a single line is reported as such.
     }

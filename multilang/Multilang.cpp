@@ -214,6 +214,8 @@ void TMultiLang::OpenFiles() {
 bool TMultiLang::LoadLanguageFile() {
     QFile file(LangFileName);
     if (!file.exists()) {
+        if (!FCreateMissingFile)
+            return false;
         // An empty file for translators to fill.
         return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
     }
@@ -224,6 +226,7 @@ bool TMultiLang::LoadLanguageFile() {
         return false;
     FLangLines = ReadLines(bytes);
     BuildIndex();
+    FLanguageFileRead = true;
     return true;
 }
 

@@ -47,9 +47,15 @@ public:
     QString LanguageCode() const;
 
     // Chooses the language and loads its file, once; creates an empty file for
-    // translators when there is none. Failures leave the files closed, silently,
-    // and the next call tries again.
+    // translators when there is none (unless told not to). Failures leave the
+    // files closed, silently, and the next call tries again.
     void OpenFiles();
+
+    // Whether OpenFiles creates a missing language file. A batch program leaves
+    // no files beside itself, so it turns this off.
+    void SetCreateMissingFile(bool value) { FCreateMissingFile = value; }
+    // Whether the language's file was found and read.
+    bool HasLanguageFile() const { return FFilesOpen && FLanguageFileRead; }
 
     // The translation of a text, or an empty text when there is none.
     AnsiString GetString(const AnsiString& text) const;
@@ -87,6 +93,8 @@ private:
     QStringList FProperties;
     AnsiString FForceLang;
     bool FFilesOpen = false;
+    bool FCreateMissingFile = true;
+    bool FLanguageFileRead = false;
     QStringList FLangLines;
     // Key of each line to the translation of the first line with that key.
     QHash<AnsiString, AnsiString> FIndex;

@@ -14,11 +14,6 @@ QString Seconds(double value) {
 
 } // namespace
 
-QString LookedUp(const TextLookup& lookup, const char* key) {
-    const QString text = QString::fromUtf8(key);
-    return lookup ? lookup(text) : text;
-}
-
 MatchingCounts CountsOf(const RunMatching& matching) {
     MatchingCounts counts;
     for (const int event : matching.eventOfPhoto)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TextLookup.h"
 #include "TriggerTable.h"
 
 #include <QString>
@@ -39,11 +40,6 @@ struct GapSummary {
     double largest = 0; // the gap farthest from 0, with its sign
 };
 std::optional<GapSummary> SummarizeGaps(const std::vector<PairGap>& gaps);
-
-// A text of a report in, its translation out.
-using TextLookup = std::function<QString(const QString&)>;
-// The key's translation, or the key itself without a lookup.
-QString LookedUp(const TextLookup& lookup, const char* key);
 
 // "Gap photo - trigger: median 0.31 s, largest 0.92 s", or that nothing paired.
 QString GapLine(const RunMatching& matching, const TextLookup& lookup);

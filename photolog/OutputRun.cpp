@@ -7,11 +7,16 @@
 #include "PhotoPaths.h"
 #include "PhotoTimesAhead.h"
 #include "PhotologFormat.h"
+#include "PhotologName.h"
 #include "StartEvent.h"
 
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -40,6 +45,25 @@ private:
 // Pending events run after photos 0, 10, 20, ...
 constexpr int kPhotosBetweenEventRuns = 10;
 
+// Writes on after a short write: the write that then fails says why (a full
+// disk, a size limit), where the short one said nothing.
+bool WriteAll(QSaveFile& file, const QByteArray& bytes) {
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const qint64 part = file.write(bytes.constData() + written, bytes.size() - written);
+        if (part <= 0)
+            return false;
+        written += part;
+    }
+    return true;
+}
+
+// A name as one memo line: a tab or line break in it shows as "?".
+QString ShownName(QString name) {
+    std::replace_if(name.begin(), name.end(), BreaksARow, QChar(u'?'));
+    return name;
+}
+
 } // namespace
 
 PhotoTimeSource CurrentPhotoTimeSource() {
@@ -55,16 +79,28 @@ PhotoTimeSource AskedFileTimeSource() {
             [](const QString& path) { return FileModificationTime(path); }, true};
 }
 
+void IgnoreFileSizeSignal() {
+#if defined(SIGXFSZ)
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
 void WritePhotologFile(const QString& path, const QStringList& lines) {
     QSaveFile file(path);
     const QByteArray bytes = PhotologFileBytes(lines);
-    // Unbuffered, so that a short write (a full disk, a size limit) shows here and
-    // the temporary file never replaces the earlier one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(bytes) != bytes.size() || !file.commit())
-        throw PhotologWriteError(QStringLiteral("Cannot write the photo log %1: %2")
-                                     .arg(ToNativeSeparators(path), file.errorString())
-                                     .toStdString());
+    errno = 0;
+    // Unbuffered, so that a failed write (a full disk, a size limit) shows here
+    // and the temporary file never replaces the earlier one.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && WriteAll(file, bytes) &&
+        file.commit())
+        return;
+    QString reason = file.errorString();
+    if (file.error() == QFileDevice::NoError || reason.isEmpty() ||
+        reason == QLatin1String("Unknown error"))
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    throw PhotologWriteError(QStringLiteral("Cannot write the photo log %1: %2")
+                                 .arg(ToNativeSeparators(path), reason)
+                                 .toStdString());
 }
 
 OutputRun::OutputRun(const TriggerTable& table, OutputRunSettings settings, OutputRunView& view,
@@ -87,10 +123,28 @@ int OutputRun::StartRow() const {
     throw StartCounterError((message + QLatin1Char(' ') + number).toStdString());
 }
 
+void OutputRun::RefuseABadPhotologName() const {
+    if (const std::optional<QString> problem = PhotologNameProblem(
+            settings_.outputName, settings_.photoPath, settings_.logPath, lookup_))
+        throw RunRefusedError(problem->toStdString());
+}
+
+double OutputRun::SelectedPhotoTime() const {
+    const double time = photoTimes_.timeOf(settings_.photoPath);
+    if (!IsNoPhotoTime(time))
+        return time;
+    throw RunRefusedError((Text("The selected photo has no capture time:") + QLatin1Char(' ') +
+                           ToNativeSeparators(settings_.photoPath) + QStringLiteral(" (") +
+                           NoTimeReason(settings_.photoPath) + QLatin1Char(')'))
+                              .toStdString());
+}
+
 OutputRunResult OutputRun::Execute() {
     result_ = {};
     noExifDate_ = false;
+    RefuseABadPhotologName();
     const int startRow = StartRow();
+    const double selectedTime = SelectedPhotoTime();
     view_.ClearStopRequest();
     view_.ShowReport();
     ReportTidyUp tidyUp(view_);
@@ -99,17 +153,19 @@ OutputRunResult OutputRun::Execute() {
     view_.SetProgressPosition(0);
 
     const EventTimes events(table_, TimeColumnOf(table_));
-    const std::int64_t differenceMs =
-        events.At(startRow) - ToMilliseconds(photoTimes_.timeOf(settings_.photoPath));
+    const std::int64_t differenceMs = events.At(startRow) - ToMilliseconds(selectedTime);
 
     const QString folder = FolderOf(settings_.photoPath);
     view_.ClearMemo();
     const QString shownFolder = ToNativeSeparators(folder);
     ReportSettings(shownFolder, FromMilliseconds(differenceMs));
     view_.SetCaption(shownFolder);
-    QStringList photos = ListPhotos(folder);
+    QStringList unreadableNames;
+    QStringList photos = ListPhotos(folder, &unreadableNames);
     result_.photoCount = static_cast<int>(photos.size());
-    view_.AddMemoLine(QString::number(photos.size()) + QLatin1Char(' ') + Text("files found.\n"));
+    view_.AddMemoLine(QString::number(photos.size() + unreadableNames.size()) + QLatin1Char(' ') +
+                      Text("files found.\n"));
+    ReportUnreadableNames(unreadableNames);
     view_.SetProgressMaximum(result_.photoCount);
     tidyUp.BeginWait();
     SortPhotoList(photos);
@@ -119,7 +175,7 @@ OutputRunResult OutputRun::Execute() {
     if (!times)
         return Stopped();
     KeepMatching(events, photos, times->correctedMs);
-    ReportPhotos(times->taken, lines);
+    ReportPhotos(photos, times->taken, lines);
     result_.pairedCount = CountsOf(result_.matching).paired;
     // A stop that came while the report went out (a command line's output can
     // wait on its reader) still keeps the photo log from being written.
@@ -133,6 +189,12 @@ OutputRunResult OutputRun::Stopped() {
     result_.stopped = true;
     view_.AddMemoLine(Text("STOPPED: User canceled operation"));
     return result_;
+}
+
+void OutputRun::ReportUnreadableNames(const QStringList& names) {
+    for (const QString& name : names)
+        view_.AddMemoLine(name + QLatin1String(": ") + Text("File skipped:") + QLatin1Char(' ') +
+                          Text("name cannot be read"));
 }
 
 void OutputRun::ReportSettings(const QString& shownFolder, double difference) {
@@ -173,11 +235,25 @@ std::optional<OutputRun::PhotoTimes> OutputRun::ReadPhotoTimes(const QStringList
 }
 
 std::vector<int> OutputRun::PairedEvents(const std::vector<std::int64_t>& eventMs,
-                                         const std::vector<std::int64_t>& photoMs) const {
+                                         const std::vector<std::int64_t>& photoMs,
+                                         const QStringList& names) const {
+    std::vector<int> eventOfPhoto(photoMs.size(), PhotoPairing::kUnpaired);
     // With nothing switched on there is nothing to write, and no photo pairs.
     if (!WritesAnyColumn(table_, settings_.switches, settings_.dataSeperator))
-        return std::vector<int>(photoMs.size(), PhotoPairing::kUnpaired);
-    return PhotoPairing(eventMs, photoMs).EventOfPhoto();
+        return eventOfPhoto;
+    // A name that would split or shift its row is not written, so it takes no
+    // event from a photo that is: counts and picture tell what the log holds.
+    std::vector<size_t> written;
+    std::vector<std::int64_t> writtenMs;
+    for (size_t i = 0; i < photoMs.size(); ++i)
+        if (!UnwritableNameReason(names[qsizetype(i)], settings_.dataSeperator)) {
+            written.push_back(i);
+            writtenMs.push_back(photoMs[i]);
+        }
+    const std::vector<int> paired = PhotoPairing(eventMs, writtenMs).EventOfPhoto();
+    for (size_t k = 0; k < written.size(); ++k)
+        eventOfPhoto[written[k]] = paired[k];
+    return eventOfPhoto;
 }
 
 void OutputRun::KeepMatching(const EventTimes& events, const QStringList& photos,
@@ -188,10 +264,31 @@ void OutputRun::KeepMatching(const EventTimes& events, const QStringList& photos
     matching.photoNames.reserve(photos.size());
     for (const QString& path : photos)
         matching.photoNames << FileNameOf(path);
-    matching.eventOfPhoto = PairedEvents(matching.eventMs, matching.photoMs);
+    matching.eventOfPhoto = PairedEvents(matching.eventMs, matching.photoMs, matching.photoNames);
 }
 
-void OutputRun::ReportPhotos(const std::vector<double>& takenTimes, QStringList& lines) {
+QString OutputRun::NoTimeReason(const QString& path) const {
+    // Only now is the photo looked at again; the plain lack of an EXIF date
+    // reads as it always has.
+    const QString noDate = photoTimes_.origin == PhotoTimeOrigin::ExifPlugin
+                               ? QStringLiteral("No EXIF date.")
+                               : Text("No file time.");
+    return NoPhotoTimeReason(path, noDate, lookup_);
+}
+
+QString OutputRun::UnpairedReason(const QString& path, double takenTime) {
+    const QString name = FileNameOf(path);
+    if (const std::optional<const char*> key = UnwritableNameReason(name, settings_.dataSeperator))
+        return QLatin1Char(' ') + Text(*key);
+    if (!IsNoPhotoTime(takenTime))
+        return {};
+    if (HasNoExifDate(takenTime))
+        noExifDate_ = true;
+    return QLatin1Char(' ') + NoTimeReason(path);
+}
+
+void OutputRun::ReportPhotos(const QStringList& photos, const std::vector<double>& takenTimes,
+                             QStringList& lines) {
     const RunMatching& matching = result_.matching;
     // Looked up at the first skipped photo, not for each: a lookup may search the
     // list of untranslated texts.
@@ -199,16 +296,12 @@ void OutputRun::ReportPhotos(const std::vector<double>& takenTimes, QStringList&
     for (size_t i = 0; i < takenTimes.size(); ++i) {
         const QString& name = matching.photoNames[qsizetype(i)];
         const int event = matching.eventOfPhoto[i];
-        QString memoLine =
-            name + QStringLiteral(": ? ") + TimeDisplay(FromMilliseconds(matching.photoMs[i]));
+        QString memoLine = ShownName(name) + QStringLiteral(": ? ") +
+                           TimeDisplay(FromMilliseconds(matching.photoMs[i]));
         if (event == PhotoPairing::kUnpaired) {
             if (fileSkipped.isEmpty())
                 fileSkipped = QLatin1Char(' ') + Text("File skipped:");
-            memoLine += fileSkipped;
-            if (HasNoExifDate(takenTimes[i])) {
-                memoLine += QStringLiteral(" No EXIF date.");
-                noExifDate_ = true;
-            }
+            memoLine += fileSkipped + UnpairedReason(photos[qsizetype(i)], takenTimes[i]);
         } else {
             memoLine += QStringLiteral(" ok.");
             // Grid row 1 is the first event.

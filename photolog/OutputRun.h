@@ -43,6 +43,7 @@ struct OutputRunSettings {
     QString photoPath;       // the selected photo, a full path
     double startCounter = 1; // names the trigger event the selected photo was taken at
     QString outputName;      // the photo log's name in the photo folder
+    QString logPath;         // the trigger log the table was read from
     int dataFormat = 0;
     int dataSeperator = 0;
     std::vector<bool> switches; // per column position: written or not
@@ -82,11 +83,23 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A photo log name that is refused (PhotologNameProblem), or a selected photo
+// without a capture time: the run does not start.
+class RunRefusedError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // A photo log that cannot be written; the earlier one is left as it was.
 class PhotologWriteError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A file-size limit ends a process by a signal at the write that crosses it;
+// with the signal ignored, that write fails and WritePhotologFile says so. Each
+// program calls it once at its start.
+void IgnoreFileSizeSignal();
 
 // Writes the lines all at once through a temporary file in the same folder, so
 // that a failed write never leaves a damaged or missing photo log behind.
@@ -108,6 +121,11 @@ private:
     QString Text(const char* key) const;
     QString PhotoTimeOriginLine() const;
     int StartRow() const;
+    void RefuseABadPhotologName() const;
+    // The selected photo's time; refuses the run when it has none, as every
+    // pairing would be off.
+    double SelectedPhotoTime() const;
+    void ReportUnreadableNames(const QStringList& names);
     void ReportSettings(const QString& shownFolder, double difference);
     struct PhotoTimes {
         std::vector<double> taken;             // as read: EXIF or file time
@@ -117,11 +135,17 @@ private:
     std::optional<PhotoTimes> ReadPhotoTimes(const QStringList& photos, std::int64_t differenceMs);
     // Per photo: the index of its event, PhotoPairing::kUnpaired when it has none.
     std::vector<int> PairedEvents(const std::vector<std::int64_t>& eventMs,
-                                  const std::vector<std::int64_t>& photoMs) const;
+                                  const std::vector<std::int64_t>& photoMs,
+                                  const QStringList& names) const;
     // What the run paired, kept in the result; the report is made from it.
     void KeepMatching(const EventTimes& events, const QStringList& photos,
                       const std::vector<std::int64_t>& correctedMs);
-    void ReportPhotos(const std::vector<double>& takenTimes, QStringList& lines);
+    void ReportPhotos(const QStringList& photos, const std::vector<double>& takenTimes,
+                      QStringList& lines);
+    // Why a photo gave no time.
+    QString NoTimeReason(const QString& path) const;
+    // Why a photo was not paired, or nothing to add.
+    QString UnpairedReason(const QString& path, double takenTime);
     void Finish(const QStringList& lines, int pairedCount);
     // Reports the stop; nothing is written.
     OutputRunResult Stopped();

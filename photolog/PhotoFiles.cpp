@@ -3,6 +3,7 @@
 #include "DateTimeValue.h"
 #include "ExifDll.h"
 #include "PhotoPaths.h"
+#include "RegularFile.h"
 
 #include <QCollator>
 #include <QFile>
@@ -27,7 +28,7 @@ bool IsPhotoName(const QString& name) {
 
 // Names as the file system holds them; QDir's listing built a file information
 // object per entry, most of the cost of listing a folder of thousands of photos.
-QStringList ListPhotos(const QString& folder) {
+QStringList ListPhotos(const QString& folder, QStringList*) {
     QStringList paths;
     std::error_code error;
     std::filesystem::directory_iterator entry(
@@ -61,20 +62,30 @@ bool IsRegularFile(DIR* folder, const dirent& entry) {
     return fstatat(dirfd(folder), entry.d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
 }
 
+// A name that does not come back to the same bytes cannot be opened by its
+// decoded form.
+bool DecodesFaithfully(const QString& name, const char* bytes) {
+    return QFile::encodeName(name) == bytes;
+}
+
 } // namespace
 
 // Read with the system's own listing: QDir built a file information object per
 // entry, and std::filesystem a split path, most of the cost of listing a folder
 // of thousands of photos.
-QStringList ListPhotos(const QString& folder) {
+QStringList ListPhotos(const QString& folder, QStringList* unreadableNames) {
     QStringList paths;
     DIR* listing = opendir(folder.isEmpty() ? "." : QFile::encodeName(folder).constData());
     if (listing == nullptr)
         return paths;
     while (const dirent* entry = readdir(listing)) {
         const QString name = QFile::decodeName(entry->d_name);
-        if (IsPhotoName(name) && IsRegularFile(listing, *entry))
+        if (!IsPhotoName(name) || !IsRegularFile(listing, *entry))
+            continue;
+        if (DecodesFaithfully(name, entry->d_name))
             paths << folder + name;
+        else if (unreadableNames != nullptr)
+            *unreadableNames << name;
     }
     closedir(listing);
     return paths;
@@ -120,6 +131,26 @@ double FileModificationTime(const QString& path) {
         return 0;
     const QDateTime modified = info.lastModified();
     return modified.isValid() ? ToDateTimeValue(modified) : 0;
+}
+
+bool IsNoPhotoTime(double photoTime) {
+    return photoTime == 0 || HasNoExifDate(photoTime);
+}
+
+QString NoPhotoTimeReason(const QString& path, const QString& noDateText,
+                          const TextLookup& lookup) {
+    QString reason;
+    switch (ProblemOpening(path, &reason)) {
+    case RegularFile::Problem::None:
+        return noDateText;
+    case RegularFile::Problem::Missing:
+        return LookedUp(lookup, "Photo not found");
+    case RegularFile::Problem::NotRegular:
+        return LookedUp(lookup, "Not a regular file");
+    case RegularFile::Problem::CannotOpen:
+        break;
+    }
+    return reason;
 }
 
 double PhotoTime(const QString& path) {

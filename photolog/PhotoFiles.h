@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TextLookup.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +14,10 @@ bool IsPhotoName(const QString& name);
 // The full paths (folder followed by name) of the regular files of the folder,
 // hidden ones included, whose names are photo names; unsorted. An empty folder
 // text is the current folder; a folder that does not exist has no photos.
-QStringList ListPhotos(const QString& folder);
+// A photo whose name the file system holds in bytes that do not decode (not
+// UTF-8 where the system speaks UTF-8) could not be opened by its decoded name,
+// which might even name another file: it goes, as shown, to unreadableNames.
+QStringList ListPhotos(const QString& folder, QStringList* unreadableNames = nullptr);
 
 // By full path, ignoring letter case, in the user locale's collation, with no
 // numeric ordering of digit runs.
@@ -25,3 +30,12 @@ double PhotoTime(const QString& path);
 
 // The file's modification time in local time; 0 when it cannot be read.
 double FileModificationTime(const QString& path);
+
+// Whether a photo time read by PhotoTime or FileModificationTime is none.
+bool IsNoPhotoTime(double photoTime);
+
+// Why a photo gave no time, looked for only once it has given none, so that
+// reading a photo stays one open: it is not there, is no regular file, cannot
+// be opened (the system's reason), or else holds no date, for which
+// noDateText stands.
+QString NoPhotoTimeReason(const QString& path, const QString& noDateText, const TextLookup& lookup);

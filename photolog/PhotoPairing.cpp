@@ -1,6 +1,7 @@
 #include "PhotoPairing.h"
 
 #include "EventTime.h"
+#include "TriggerLogReader.h"
 
 #include <algorithm>
 #include <numeric>
@@ -10,6 +11,19 @@ int TimeColumnOf(const TriggerTable& table) {
     return table.FindColumn(QStringLiteral("Time"));
 }
 
+namespace {
+
+// " (line L, column C of the log)" when the cell's place is known.
+std::string WhereInTheLog(const TriggerTable& table, int col, int row) {
+    const std::optional<LogPlace> place = LogPlaceOf(table.Data(), col, row);
+    if (!place)
+        return {};
+    return " (line " + std::to_string(place->line) + ", column " + std::to_string(place->column) +
+           " of the log)";
+}
+
+} // namespace
+
 EventTimes::EventTimes(const TriggerTable& table, int timeColumn) {
     if (timeColumn < 0)
         throw TimeTextError("The trigger log has no \"Time\" column.");
@@ -18,8 +32,8 @@ EventTimes::EventTimes(const TriggerTable& table, int timeColumn) {
         try {
             times_.push_back(EventTimeMilliseconds(table.CellUtf8(timeColumn, row)));
         } catch (const TimeTextError& error) {
-            throw TimeTextError("Trigger event in row " + std::to_string(row) + ": " +
-                                error.what());
+            throw TimeTextError("Trigger event in row " + std::to_string(row) +
+                                WhereInTheLog(table, timeColumn, row) + ": " + error.what());
         }
     }
 }

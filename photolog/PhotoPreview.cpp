@@ -3,21 +3,15 @@
 #include "ExifDll.h"
 #include "ExifThumbnail.h"
 #include "PhotoFiles.h"
+#include "RegularFile.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTransform>
 
 #include <algorithm>
 #include <optional>
-
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -26,45 +20,23 @@ constexpr qint64 kMetadataBytes = 4 * 1024 * 1024;
 // Enough for the photos of any ordinary camera; a larger file shows its top part.
 constexpr qint64 kImageBytes = 32 * 1024 * 1024;
 
-#if defined(_WIN32)
-
+// Through RegularFile, so a name swapped for a pipe or a device cannot hold the
+// reader up.
 std::optional<QByteArray> ReadFileHead(const QString& path, qint64 limit) {
-    if (!QFileInfo(path).isFile())
+    RegularFile file(path);
+    if (!file.IsOpen())
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.read(limit);
-}
-
-#else
-
-// Opened without waiting and checked on the open file, so a name swapped for a
-// pipe or a device cannot hold the reader up.
-std::optional<QByteArray> ReadFileHead(const QString& path, qint64 limit) {
-    const int file = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (file < 0)
-        return std::nullopt;
-    struct stat status {};
-    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(file);
-        return std::nullopt;
-    }
-    QByteArray bytes(static_cast<qsizetype>(std::min<qint64>(limit, status.st_size)), '\0');
+    QByteArray bytes(static_cast<qsizetype>(std::min<qint64>(limit, file.Size())), '\0');
     qsizetype got = 0;
     while (got < bytes.size()) {
-        const ssize_t part =
-            read(file, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+        const std::int64_t part = file.Read(bytes.data() + got, bytes.size() - got);
         if (part <= 0)
             break;
         got += part;
     }
-    close(file);
     bytes.truncate(got);
     return bytes;
 }
-
-#endif
 
 // The photo's EXIF orientation applied, as Qt applies it to the image itself:
 // mirrored first, then turned clockwise.

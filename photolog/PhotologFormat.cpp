@@ -57,6 +57,15 @@ bool WritesAnyColumn(const TriggerTable& table, const std::vector<bool>& switche
            std::any_of(switches.begin(), switches.begin() + columns, [](bool on) { return on; });
 }
 
+std::optional<const char*> UnwritableNameReason(const QString& name, int dataSeperator) {
+    if (std::any_of(name.begin(), name.end(), BreaksARow))
+        return "name holds a tab or line break";
+    const std::optional<QChar> separator = SeparatorChar(dataSeperator);
+    if (separator && name.contains(*separator))
+        return "name holds the separator";
+    return std::nullopt;
+}
+
 QString HeaderLine(const TriggerTable& table, const std::vector<bool>& switches,
                    int dataSeperator) {
     return QStringLiteral("# Filename") + RowTail(table, 0, switches, dataSeperator);

@@ -30,6 +30,16 @@ QString RowTail(const TriggerTable& table, int row, const std::vector<bool>& swi
 bool WritesAnyColumn(const TriggerTable& table, const std::vector<bool>& switches,
                      int dataSeperator);
 
+// A tab, CR or LF: in a name, each would split or shift its row.
+inline bool BreaksARow(QChar c) {
+    return c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+// Why a photo's name cannot begin a row of the photo log, as an English key:
+// a tab, CR or LF would split or shift the row, the separator would shift its
+// columns. Nothing when it can.
+std::optional<const char*> UnwritableNameReason(const QString& name, int dataSeperator);
+
 // "# Filename" followed by the row tail of the names.
 QString HeaderLine(const TriggerTable& table, const std::vector<bool>& switches, int dataSeperator);
 

@@ -3,24 +3,39 @@
 #include "FieldHelpers.h"
 #include "HugePages.h"
 #include "NumberFormat.h"
+#include "RegularFile.h"
 #include "TextDecoding.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 namespace {
 
 constexpr char kSeparator = ';';
+
+// Lines parsed between two questions whether to stop: a few milliseconds.
+constexpr int kLinesBetweenStopChecks = 64 * 1024;
 
 TriggerLogParse Failure(std::string problem, int line) {
     TriggerLogParse result;
     result.problem = std::move(problem);
     result.problemLine = line;
     return result;
+}
+
+void ThrowIfStopped(const StopCheck& stop) {
+    if (stop && stop())
+        throw TriggerLogStopped();
 }
 
 // Converts one field of a data row by its column position. A field that is
@@ -58,13 +73,14 @@ size_t LineCountEstimate(const std::string& text) {
 
 // Reads in pieces through a small buffer that stays in the cache: a string
 // sized up front would be cleared first, one more pass over a large log.
-bool ReadWhole(QFile& file, std::string& bytes) {
-    constexpr qint64 kPiece = 256 * 1024;
-    bytes.reserve(static_cast<size_t>(std::max<qint64>(file.size(), 0)));
+bool ReadWhole(RegularFile& file, std::string& bytes, const StopCheck& stop) {
+    constexpr std::int64_t kPiece = 256 * 1024;
+    bytes.reserve(static_cast<size_t>(std::max<std::int64_t>(file.Size(), 0)));
     AdviseHugePages(bytes.data(), bytes.capacity());
     const auto piece = std::make_unique<char[]>(kPiece);
     for (;;) {
-        const qint64 read = file.read(piece.get(), kPiece);
+        ThrowIfStopped(stop);
+        const std::int64_t read = file.Read(piece.get(), kPiece);
         if (read < 0)
             return false;
         if (read == 0)
@@ -77,6 +93,36 @@ std::string QuotedField(const char* begin, size_t length) {
     return "\"" + std::string(begin, std::min<size_t>(length, 40)) + "\"";
 }
 
+// The table takes about as much memory again as the text it is made from, and
+// the text may need converting once: a log that needs more than the machine
+// has is refused before it is read, rather than failing half-way or drawing
+// the whole machine into swapping.
+constexpr std::int64_t kMemoryPerLogByte = 3;
+
+bool FitsIntoMemory(std::int64_t fileBytes) {
+#if defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0)
+        return fileBytes <= static_cast<std::int64_t>(pages) * pageSize / kMemoryPerLogByte;
+#endif
+    (void)fileBytes;
+    return true;
+}
+
+TriggerLogParse ReadOpenedLog(RegularFile& file, const QString& shown, const StopCheck& stop) {
+    if (!FitsIntoMemory(file.Size()))
+        throw TriggerLogFileError("The trigger log is too large for the memory:", shown);
+    std::string bytes;
+    if (!ReadWhole(file, bytes, stop))
+        throw TriggerLogFileError("Cannot read the trigger log:", shown, file.Reason());
+    try {
+        return ParseTriggerLog(DecodeTextBytes(std::move(bytes)), stop);
+    } catch (const TriggerLogFileError&) {
+        throw TriggerLogFileError("The trigger log holds no lines:", shown);
+    }
+}
+
 } // namespace
 
 std::string CleanHeaderName(std::string_view field) {
@@ -87,12 +133,57 @@ std::string CleanHeaderName(std::string_view field) {
     return std::string(TrimControl(name));
 }
 
-TriggerLogParse ParseTriggerLog(std::string utf8Text) {
+TriggerLogFileError::TriggerLogFileError(const char* key, const QString& fileName,
+                                         const QString& reason)
+    : std::runtime_error(TextWith(QString::fromUtf8(key), fileName, reason).toStdString()),
+      key_(key), fileName_(fileName), reason_(reason) {}
+
+QString TriggerLogFileError::Text(const TextLookup& lookup) const {
+    return TextWith(LookedUp(lookup, key_), fileName_, reason_);
+}
+
+QString TriggerLogFileError::TextWith(const QString& key, const QString& fileName,
+                                      const QString& reason) {
+    QString text = key + QLatin1Char(' ') + fileName;
+    if (!reason.isEmpty())
+        text += QStringLiteral(" (") + reason + QLatin1Char(')');
+    return text;
+}
+
+QString ProblemText(const TriggerLogParse& parse, const TextLookup& lookup) {
+    const QString text = LookedUp(lookup, parse.problem.c_str());
+    if (parse.problemColumn == 0)
+        return text;
+    // In one pass, so that a "%1" in the field stays as it is.
+    return text.arg(QString::number(parse.problemLine), QString::number(parse.problemColumn),
+                    QString::fromUtf8(parse.problemField));
+}
+
+std::optional<LogPlace> LogPlaceOf(const TriggerTableData& table, int col, int row) {
+    const std::string& source = table.Source();
+    const char* cell = table.Cell(col, row).data();
+    const std::less<const char*> before;
+    if (cell == nullptr || before(cell, source.data()) || before(source.data() + source.size(), cell))
+        return std::nullopt;
+    // Counted only when asked, for a message: lines end as ForEachLine ends them.
+    LogPlace place{1, 1};
+    for (const char* p = source.data(); p < cell; ++p) {
+        if (*p == '\n' || (*p == '\r' && !(p + 1 < cell && p[1] == '\n'))) {
+            ++place.line;
+            place.column = 1;
+        } else if (*p == kSeparator) {
+            ++place.column;
+        }
+    }
+    return place;
+}
+
+TriggerLogParse ParseTriggerLog(std::string utf8Text, const StopCheck& stop) {
     // The text becomes the table's source, so fields kept as they are cost no copy.
     TriggerTableData table(std::move(utf8Text));
     const std::string& text = table.Source();
     if (text.empty())
-        throw TriggerLogFileError("The file holds no lines.");
+        throw TriggerLogFileError("The trigger log holds no lines:", QString());
 
     std::string_view header;
     ForEachLine(text, [&](const char* p, size_t n) {
@@ -113,11 +204,12 @@ TriggerLogParse ParseTriggerLog(std::string utf8Text) {
             table.Append(CleanHeaderName(FieldAt(c + 1, header, kSeparator)));
     table.AddRow(cells.data());
 
-    std::string problem;
+    TriggerLogParse failure;
     std::string scratch;
     int lineNumber = 0;
     const bool complete = ForEachLine(text, [&](const char* p, size_t n) {
-        ++lineNumber;
+        if (++lineNumber % kLinesBetweenStopChecks == 0)
+            ThrowIfStopped(stop);
         const char* const end = p + n;
         if (n == 0 || std::memchr(p, '#', n) != nullptr)
             return true;
@@ -129,9 +221,10 @@ TriggerLogParse ParseTriggerLog(std::string utf8Text) {
                 q = end;
             if (!ConvertField(table, c, p, static_cast<size_t>(q - p),
                               cells[static_cast<size_t>(c)], scratch)) {
-                problem = "Column " + std::to_string(c + 1) + " holds " +
-                          QuotedField(p, static_cast<size_t>(q - p)) +
-                          (c == 0 ? ", not a whole number." : ", not a number.");
+                failure.problem = c == 0 ? "Line %1, column %2 holds %3, not a whole number."
+                                         : "Line %1, column %2 holds %3, not a number.";
+                failure.problemColumn = c + 1;
+                failure.problemField = QuotedField(p, static_cast<size_t>(q - p));
                 return false;
             }
             p = q + 1;
@@ -139,8 +232,10 @@ TriggerLogParse ParseTriggerLog(std::string utf8Text) {
         table.AddRow(cells.data());
         return true;
     });
-    if (!complete)
-        return Failure(problem, lineNumber);
+    if (!complete) {
+        failure.problemLine = lineNumber;
+        return failure;
+    }
     if (table.RowCount() < 2)
         return Failure("The file holds no data row.", 0);
 
@@ -149,19 +244,22 @@ TriggerLogParse ParseTriggerLog(std::string utf8Text) {
     return result;
 }
 
-TriggerLogParse ReadTriggerLogFile(const QString& path) {
-    QFile file(path);
-    const std::string shown = QFileInfo(path).fileName().toStdString();
-    if (!file.open(QIODevice::ReadOnly))
-        throw TriggerLogFileError("Cannot open the trigger log \"" + shown +
-                                  "\": " + file.errorString().toStdString());
-    std::string bytes;
-    if (!ReadWhole(file, bytes))
-        throw TriggerLogFileError("Cannot read the trigger log \"" + shown +
-                                  "\": " + file.errorString().toStdString());
-    try {
-        return ParseTriggerLog(DecodeTextBytes(std::move(bytes)));
-    } catch (const TriggerLogFileError&) {
-        throw TriggerLogFileError("The trigger log \"" + shown + "\" holds no lines.");
+TriggerLogParse ReadTriggerLogFile(const QString& path, const StopCheck& stop) {
+    const QString shown = QFileInfo(path).fileName();
+    RegularFile file(path);
+    switch (file.Trouble()) {
+    case RegularFile::Problem::None:
+        break;
+    case RegularFile::Problem::NotRegular:
+        throw TriggerLogFileError("The trigger log is not a regular file:", shown);
+    case RegularFile::Problem::Missing:
+    case RegularFile::Problem::CannotOpen:
+        throw TriggerLogFileError("Cannot open the trigger log:", shown, file.Reason());
     }
+    try {
+        return ReadOpenedLog(file, shown, stop);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    throw TriggerLogFileError("The trigger log is too large for the memory:", shown);
 }

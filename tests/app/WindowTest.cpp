@@ -203,7 +203,11 @@ TEST_F(WindowTest, MalformedLogsReturnToTheFirstState) {
     for (const std::string& text : malformed) {
         driver.ReadLog(WriteLog(dir, QStringLiteral("bad.txt"), text));
         ASSERT_EQ(driver.Messages().size(), 1u) << text;
-        EXPECT_EQ(driver.Messages()[0].text, QStringLiteral("Unexpected fileformat!"));
+        // The message, then on a line of its own what the reader found where.
+        const QStringList message = driver.Messages()[0].text.split(QLatin1Char('\n'));
+        ASSERT_EQ(message.size(), 2) << text;
+        EXPECT_EQ(message[0], QStringLiteral("Unexpected fileformat!"));
+        EXPECT_FALSE(message[1].isEmpty());
         EXPECT_EQ(driver.Messages()[0].caption, QStringLiteral("ERROR"));
         EXPECT_EQ(driver.Messages()[0].icon, QMessageBox::Critical);
         EXPECT_EQ(driver.VisibleTabs(), QStringList{kReadLogfile}) << text;

@@ -309,14 +309,19 @@ TEST_F(CliTest, OpenDroneMapFormatWritesTheGeolocationFile) {
 }
 
 // Without --lang the program speaks the language of the system's locale and
-// reads or creates that language's file beside itself; "C" and "POSIX" name no
-// language and count as English.
+// reads that language's file beside itself; "C" and "POSIX" name no language
+// and count as English.
 struct SystemLocale {
     const char* name;
     const char* lang; // LANG, with no LC_* variable set; nullptr: unset
     const char* message;
-    const char* languageFile;
+    const char* where;
 };
+
+constexpr const char* kWhere =
+    "Line 1, column 1 holds \"this is no trigger log\", not a whole number.";
+constexpr const char* kWhereInGerman =
+    "Zeile 1, Spalte 1 enthält \"this is no trigger log\", keine ganze Zahl.";
 
 void PrintTo(const SystemLocale& locale, std::ostream* out) {
     *out << locale.name;
@@ -340,27 +345,26 @@ TEST_P(CliSystemLocaleTest, ChoosesTheLanguageAndItsFileBesideTheProgram) {
         });
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.exitCode, 1);
-    EXPECT_EQ(outcome.err, QString::fromUtf8(locale.message) + QLatin1Char('\n'));
+    // The message, then where in the log the reader found the fault.
+    EXPECT_EQ(outcome.err, QString::fromUtf8(locale.message) + QLatin1Char('\n') +
+                               QString::fromUtf8(locale.where) + QLatin1Char('\n'));
 
-    QStringList expected{QStringLiteral("Language_DE.dat"), QStringLiteral("exif.so"),
-                         QStringLiteral("quindle-cli")};
-    if (!expected.contains(QLatin1String(locale.languageFile)))
-        expected << QLatin1String(locale.languageFile);
+    // No language file is created for a language without one.
     QStringList names =
         QDir(cli.Folder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     names.sort();
-    expected.sort();
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Language_DE.dat"), QStringLiteral("exif.so"),
+                                  QStringLiteral("quindle-cli")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, CliSystemLocaleTest,
-    ::testing::Values(SystemLocale{"C", "C", "Unexpected fileformat!", "Language_EN.dat"},
-                      SystemLocale{"CUtf8", "C.UTF-8", "Unexpected fileformat!", "Language_EN.dat"},
-                      SystemLocale{"Posix", "POSIX", "Unexpected fileformat!", "Language_EN.dat"},
-                      SystemLocale{"Unset", nullptr, "Unexpected fileformat!", "Language_EN.dat"},
+    ::testing::Values(SystemLocale{"C", "C", "Unexpected fileformat!", kWhere},
+                      SystemLocale{"CUtf8", "C.UTF-8", "Unexpected fileformat!", kWhere},
+                      SystemLocale{"Posix", "POSIX", "Unexpected fileformat!", kWhere},
+                      SystemLocale{"Unset", nullptr, "Unexpected fileformat!", kWhere},
                       SystemLocale{"German", "de_DE.UTF-8", "Unerwartetes Dateiformat!",
-                                   "Language_DE.dat"}),
+                                   kWhereInGerman}),
     [](const ::testing::TestParamInfo<SystemLocale>& info) {
         return std::string(info.param.name);
     });

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <map>
 
 // Takes write permission from a folder for as long as it lives. Whether that
 // stops writes depends on the user: root writes anyway.
@@ -20,3 +23,8 @@ private:
 
 // The names in a folder, files and folders, "." and ".." left out.
 QStringList NamesIn(const QString& folder);
+
+// Every entry below a folder by its path, with what it holds: a file's digest,
+// a link's target, a folder or another kind by its kind. Two equal snapshots
+// mean nothing below the folder changed.
+std::map<QString, QByteArray> Snapshot(const QString& folder);

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -78,7 +80,7 @@ TEST_F(WindowFault, ReadOnlyPhotoFolderIsReportedAndKeepsTheEarlierLog) {
     ExpectAGoodRunAfterwards();
 }
 
-TEST_F(WindowFault, PhotologNameTakenByAFolderIsReportedAndTheFolderKept) {
+TEST_F(WindowFault, PhotologNameTakenByAFolderIsRefusedAndTheFolderKept) {
     const QString taken = flight.photoFolder + QStringLiteral("taken.txt");
     ASSERT_TRUE(QDir().mkpath(taken));
     QFile keep(taken + QStringLiteral("/keep.txt"));
@@ -87,8 +89,7 @@ TEST_F(WindowFault, PhotologNameTakenByAFolderIsReportedAndTheFolderKept) {
 
     window().EOutputName->setText(QStringLiteral("taken.txt"));
     driver.CreatePhotolog();
-    EXPECT_TRUE(
-        OnlyMessage().startsWith("Cannot write the photo log " + QDir::toNativeSeparators(taken)));
+    EXPECT_EQ(OnlyMessage(), QStringLiteral("The photo log's name is a folder: taken.txt"));
     EXPECT_TRUE(QFileInfo(taken).isDir());
     EXPECT_EQ(ReadFile(taken + QStringLiteral("/keep.txt")), "kept");
     EXPECT_EQ(ReadFile(PhotologPath()), earlierPhotolog);
@@ -115,7 +116,8 @@ TEST_F(WindowFault, PhotoDeletedDuringTheRunIsSkippedAndTheRestWritten) {
     const QStringList memo = driver.MemoLines();
     const QStringList goneLines = memo.filter(QFileInfo(gone).fileName() + ": ? ");
     ASSERT_EQ(goneLines.size(), 1);
-    EXPECT_TRUE(goneLines[0].endsWith("File skipped: No EXIF date.")) << goneLines[0].toStdString();
+    EXPECT_TRUE(goneLines[0].endsWith("File skipped: Photo not found"))
+        << goneLines[0].toStdString();
     EXPECT_TRUE(memo.contains("ERROR while reading EXIF information!"));
     EXPECT_TRUE(memo.contains(
         QStringLiteral("%1 of %2 matching files found .").arg(kEvents - 1).arg(kEvents)));
@@ -156,6 +158,28 @@ TEST_F(WindowFault, LogRemovedBetweenChoosingAndReadingKeepsTheTable) {
     EXPECT_TRUE(driver.Messages().empty());
     EXPECT_FALSE(window().Grid->isHidden());
     EXPECT_EQ(window().Table()->DataRowCount(), kEvents);
+}
+
+} // namespace
+
+namespace {
+
+// ESC while a log is read stops the reading; the table read before stays.
+TEST_F(WindowFault, EscWhileALogIsReadStopsItAndKeepsTheTable) {
+    const QString second = WriteFile(dir, QStringLiteral("second.txt"), ReadFile(flight.logPath));
+    // Delivered by the first look for pending events inside the reading, which
+    // a small log reaches at once only when told to.
+    const auto restore = qScopeGuard([before = TFMain::SetLogReadEventIntervalForTests(0)] {
+        TFMain::SetLogReadEventIntervalForTests(before);
+    });
+    QCoreApplication::postEvent(window().RzButton1,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    driver.ReadLog(second);
+    EXPECT_EQ(OnlyMessage(), QStringLiteral("STOPPED: User canceled operation"));
+    EXPECT_FALSE(window().Grid->isHidden());
+    EXPECT_EQ(window().Table()->DataRowCount(), kEvents);
+    EXPECT_TRUE(window().TabCreateOutput->TabVisible());
+    ExpectAGoodRunAfterwards();
 }
 
 } // namespace

@@ -246,9 +246,9 @@ TEST(OutputRun, AFolderWithoutPhotosWritesTheHeaderLinesOnly) {
     OutputRunSettings settings = f.SettingsFrom(0);
     for (const QString& photo : f.flight.photoPaths)
         QFile::rename(photo, photo + ".raw");
+    // The selected file keeps its capture time; it is no photo by its name.
+    settings.photoPath += ".raw";
     RecordingView view;
-    // The selected photo is gone too: its time is no EXIF date, which changes
-    // nothing but the difference.
     OutputRun(f.table, settings, view, Identity, ExifPluginSource()).Execute();
     EXPECT_EQ(view.memo[3], "0 files found.\n");
     EXPECT_EQ(view.memo[6], "Gap photo - trigger: no photo paired");
@@ -257,16 +257,38 @@ TEST(OutputRun, AFolderWithoutPhotosWritesTheHeaderLinesOnly) {
     EXPECT_EQ(ReadFile(f.PhotologPath()), Bytes(ExpectedPhotolog(f).mid(0, 2)));
 }
 
-TEST(OutputRun, AFolderThatDoesNotExistFindsNothingAndCannotBeWritten) {
+// Every pairing would be off by the selected photo's missing time: no run, and
+// the memo of the last one stays.
+TEST(OutputRun, ASelectedPhotoWithoutATimeStartsNoRun) {
     FlightFixture f(FlightOf(3));
-    OutputRunSettings settings = f.SettingsFrom(0);
-    settings.photoPath = f.dir.path() + "/missing/IMG_0001.JPG";
-    RecordingView view;
-    OutputRun run(f.table, settings, view, Identity, ExifPluginSource());
-    EXPECT_THROW(run.Execute(), PhotologWriteError);
-    EXPECT_EQ(view.memo[3], "0 files found.\n");
-    EXPECT_EQ(view.memo.back(), "Writing output file (photolog.txt)...");
-    EXPECT_TRUE(view.progressHidden);
+    const QString undated = f.flight.photoFolder + "undated.jpg";
+    QFile undatedFile(undated);
+    ASSERT_TRUE(undatedFile.open(QIODevice::WriteOnly) &&
+                undatedFile.write("\xFF\xD8 no EXIF") > 0);
+    undatedFile.close();
+    struct Case {
+        QString photo;
+        PhotoTimeSource source;
+        QString reason;
+    };
+    for (const Case& c :
+         {Case{f.dir.path() + "/missing/IMG_0001.JPG", ExifPluginSource(), "Photo not found"},
+          Case{undated, ExifPluginSource(), "No EXIF date."},
+          Case{f.flight.photoFolder, AskedFileTimeSource(), "Not a regular file"}}) {
+        OutputRunSettings settings = f.SettingsFrom(0);
+        settings.photoPath = c.photo;
+        RecordingView view;
+        view.memo << "previous run";
+        try {
+            OutputRun(f.table, settings, view, Identity, c.source).Execute();
+            ADD_FAILURE() << "no error for " << c.photo.toStdString();
+        } catch (const RunRefusedError& error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()),
+                      "The selected photo has no capture time: " + c.photo + " (" + c.reason + ")");
+        }
+        EXPECT_EQ(view.memo, QStringList{"previous run"});
+        EXPECT_FALSE(QFile::exists(f.PhotologPath()));
+    }
 }
 
 TEST(OutputRun, AnUnreadableStartTimeEndsTheRunBeforeTheMemoIsCleared) {

@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +60,44 @@ TEST(PhotoFiles, ListsLinksToPhotosButNotBrokenLinks) {
     SortPhotoList(photos);
     EXPECT_EQ(photos,
               QStringList({folder + "linked.JPG", folder + QStringLiteral("Überflug_1.JPG")}));
+}
+
+// Such a name decoded would open no file, or even another one with the
+// replacement character in its name.
+TEST(PhotoFiles, ANameThatDoesNotDecodeIsSetApart) {
+    QTemporaryDir dir;
+    WriteFile(dir, QStringLiteral("IMG_0001.JPG"), "x");
+    WriteFile(dir, QStringLiteral("IMG_\uFFFD.JPG"), "a real file of that name");
+    const QByteArray undecodable = QFile::encodeName(dir.path()) + "/IMG_\xFF.JPG";
+    ASSERT_TRUE(std::fclose(std::fopen(undecodable.constData(), "w")) == 0);
+    const QString folder = dir.path() + QLatin1Char('/');
+
+    QStringList unreadable;
+    QStringList photos = ListPhotos(folder, &unreadable);
+    SortPhotoList(photos);
+    EXPECT_EQ(photos, QStringList({folder + "IMG_0001.JPG", folder + "IMG_\uFFFD.JPG"}));
+    EXPECT_EQ(unreadable, QStringList{"IMG_\uFFFD.JPG"});
+    std::remove(undecodable.constData());
+}
+
+// Looked for only once a photo gave no time.
+TEST(PhotoFiles, ThePhotoWithoutATimeSaysWhy) {
+    QTemporaryDir dir;
+    const QString undated = WriteFile(dir, QStringLiteral("undated.jpg"), "x");
+    const QString pipe = dir.filePath(QStringLiteral("pipe.jpg"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString locked = WriteFile(dir, QStringLiteral("locked.jpg"), "x");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    const QString noDate = QStringLiteral("no date");
+    EXPECT_EQ(NoPhotoTimeReason(undated, noDate, {}), noDate);
+    EXPECT_EQ(NoPhotoTimeReason(dir.filePath(QStringLiteral("gone.jpg")), noDate, {}),
+              "Photo not found");
+    EXPECT_EQ(NoPhotoTimeReason(pipe, noDate, {}), "Not a regular file");
+    EXPECT_EQ(NoPhotoTimeReason(dir.path(), noDate, {}), "Not a regular file");
+    // Root opens any file.
+    if (geteuid() != 0) {
+        EXPECT_EQ(NoPhotoTimeReason(locked, noDate, {}), "Permission denied");
+    }
 }
 
 TEST(PhotoFiles, AFolderThatDoesNotExistHasNoPhotos) {

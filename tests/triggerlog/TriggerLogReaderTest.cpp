@@ -2,9 +2,13 @@
 #include "TextDecoding.h"
 #include "TriggerLogReader.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -84,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct RejectedCase {
     const char* name;
     std::string text;
-    int line; // the line named in the problem, 0 for the whole file
+    int line;   // the line named in the problem, 0 for the whole file
+    int column; // the column named, 0 for none
 };
 
 class RejectedLogs : public testing::TestWithParam<RejectedCase> {};
@@ -94,22 +99,43 @@ TEST_P(RejectedLogs, FailWithAProblem) {
     EXPECT_FALSE(parse.table.has_value());
     EXPECT_FALSE(parse.problem.empty());
     EXPECT_EQ(parse.problemLine, GetParam().line) << parse.problem;
+    EXPECT_EQ(parse.problemColumn, GetParam().column) << parse.problem;
+    if (GetParam().column > 0) {
+        const QString named =
+            QStringLiteral("Line %1, column %2 holds \"").arg(GetParam().line).arg(GetParam().column);
+        EXPECT_TRUE(ProblemText(parse, {}).startsWith(named)) << ProblemText(parse, {}).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, RejectedLogs,
-    testing::Values(RejectedCase{"DecimalComma", "#C;T;V\n1;a;10,25\n", 2},
-                    RejectedCase{"TextInANumberColumn", "#C;T;V\n1;a;1\n2;b;x\n", 3},
-                    RejectedCase{"EmptyNumberCell", "#C;T;V\n1;a;\n", 2},
-                    RejectedCase{"CounterNotWhole", "#C;T;V\n1.5;a;1\n", 2},
-                    RejectedCase{"CounterBeyond32Bits", "#C;T;V\n3000000000;a;1\n", 2},
-                    RejectedCase{"HeaderWithoutHash", "Counter;Time;V\n1;a;1\n", 1},
-                    RejectedCase{"OnlyAHeader", "#C;T;V\n", 0},
-                    RejectedCase{"HeaderAndSkippedLines", "#C;T;V\n\n1;2\n# 1;2;3\n", 0},
-                    RejectedCase{"EmptyFirstLine", "\n#C;T;V\n1;a;1\n", 1},
+    testing::Values(RejectedCase{"DecimalComma", "#C;T;V\n1;a;10,25\n", 2, 3},
+                    RejectedCase{"TextInANumberColumn", "#C;T;V\n1;a;1\n2;b;x\n", 3, 3},
+                    RejectedCase{"EmptyNumberCell", "#C;T;V\n1;a;\n", 2, 3},
+                    RejectedCase{"CounterNotWhole", "#C;T;V\n1.5;a;1\n", 2, 1},
+                    RejectedCase{"CounterBeyond32Bits", "#C;T;V\n3000000000;a;1\n", 2, 1},
+                    RejectedCase{"HeaderWithoutHash", "Counter;Time;V\n1;a;1\n", 1, 1},
+                    RejectedCase{"OnlyAHeader", "#C;T;V\n", 0, 0},
+                    RejectedCase{"HeaderAndSkippedLines", "#C;T;V\n\n1;2\n# 1;2;3\n", 0, 0},
+                    RejectedCase{"EmptyFirstLine", "\n#C;T;V\n1;a;1\n", 1, 0},
                     RejectedCase{"MoreThanAHundredFields", "#" + std::string(100, ';') + "\n",
-                                 1}),
+                                 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A later message (a time that does not read) names the cell's line and field
+// in the file, whichever way the lines end and whatever was skipped.
+TEST(TriggerLogReader, ACellKnowsWhereItStoodInTheLog) {
+    const TriggerLogParse parse = ParseTriggerLog("#C;T;V\r\n# note\r\n1;a;1.50\r2;b;2\n");
+    ASSERT_TRUE(parse.table.has_value()) << parse.problem;
+    const auto place = [&parse](int col, int row) {
+        const std::optional<LogPlace> found = LogPlaceOf(*parse.table, col, row);
+        return found ? std::pair{found->line, found->column} : std::pair{0, 0};
+    };
+    EXPECT_EQ(place(1, 1), (std::pair{3, 2}));
+    EXPECT_EQ(place(2, 2), (std::pair{4, 3}));
+    EXPECT_EQ(place(0, 0), (std::pair{0, 0})) << "a cleaned-up name is no longer the file's";
+    EXPECT_EQ(place(2, 1), (std::pair{0, 0})) << "1.50 is kept as 1.5";
+}
 
 TEST(TriggerLogReader, AHundredFieldsAreTheLimit) {
     std::string header = "#C;T";
@@ -160,6 +186,35 @@ TEST(TriggerLogReader, FileErrorsNameTheFile) {
     } catch (const TriggerLogFileError& error) {
         EXPECT_NE(std::string(error.what()).find("empty.txt"), std::string::npos) << error.what();
     }
+}
+
+// A pipe, a device or a folder would block the reader or never end; each is
+// refused at once with a message naming it.
+TEST(TriggerLogReader, OnlyARegularFileIsRead) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+        try {
+            ReadTriggerLogFile(path);
+            ADD_FAILURE() << "no error for " << path.toStdString();
+        } catch (const TriggerLogFileError& error) {
+            EXPECT_EQ(error.Text({}), QStringLiteral("The trigger log is not a regular file: ") +
+                                          QFileInfo(path).fileName());
+        }
+    }
+}
+
+TEST(TriggerLogReader, StopsWhenAsked) {
+    QTemporaryDir dir;
+    const QString log = WriteFile(dir, QStringLiteral("log.txt"), kExample);
+    EXPECT_THROW(ReadTriggerLogFile(log, [] { return true; }), TriggerLogStopped);
+    // The parse asks too, so that a log read in one piece still stops.
+    std::string many = "#C;T;V\n";
+    for (int i = 0; i < 200000; ++i)
+        many += "1;a;1\n";
+    int asked = 0;
+    EXPECT_THROW(ParseTriggerLog(many, [&asked] { return ++asked > 1; }), TriggerLogStopped);
 }
 
 TEST(TriggerLogReader, ReadsAFile) {
