@@ -3,7 +3,9 @@
 #include "ColumnArrangement.h"
 #include "ConsoleRunView.h"
 #include "ExifDll.h"
+#if defined(QUINDLE_CLI_PICTURES)
 #include "MatchingPlot.h"
+#endif
 #include "Multilang.h"
 #include "OutputRun.h"
 #include "TriggerLogReader.h"
@@ -11,7 +13,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#if defined(QUINDLE_CLI_PICTURES)
 #include <QImageWriter>
+#endif
 #include <QSaveFile>
 
 #include <algorithm>
@@ -156,6 +160,7 @@ private:
     QStringList messages_;
 };
 
+#if defined(QUINDLE_CLI_PICTURES)
 // The picture as a PNG, written whole or not at all; the reason when it cannot be.
 std::optional<QString> WritePicture(const QString& path, const QImage& picture) {
     QSaveFile file(path);
@@ -178,6 +183,7 @@ void DrawMatching(const CliOptions& options, const TriggerTable& table,
                        QStringLiteral(" %1 (%2). ").arg(options.plotPath, *problem) +
                        multiLang.GetText(QStringLiteral("The photo log was written."))};
 }
+#endif
 
 } // namespace
 
@@ -204,8 +210,10 @@ CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stop
             RunOutput(table, options, layout, startCounter, multiLang, stopFlag);
         if (result.stopped)
             return kExitInterrupted;
+#if defined(QUINDLE_CLI_PICTURES)
         if (!options.plotPath.isEmpty())
             DrawMatching(options, table, result, multiLang);
+#endif
         return kExitWritten;
     } catch (const BadInput& bad) {
         exifPlugin.Finish();

@@ -294,7 +294,7 @@ TEST_P(CliSystemLocaleTest, ChoosesTheLanguageAndItsFileBesideTheProgram) {
     EXPECT_EQ(outcome.err, QString::fromUtf8(locale.message) + QLatin1Char('\n'));
 
     QStringList expected{QStringLiteral("Language_DE.dat"), QStringLiteral("exif.so"),
-                         QStringLiteral("quindle-cli")};
+                         QStringLiteral("quindle-cli"), QStringLiteral("quindle-cli-plot")};
     if (!expected.contains(QLatin1String(locale.languageFile)))
         expected << QLatin1String(locale.languageFile);
     QStringList names =
