@@ -113,25 +113,24 @@ Entries EntriesOf(const TiffBytes& tiff, size_t ifd) {
     return {ifd + 2, std::min(claimed, room)};
 }
 
-// The directories libexiv2 has read so far, by start: one it meets again is
-// not read twice. Directories not on the way to the Exif IFD (the maker note's,
-// those below a sub-image or the GPS IFD) are not tracked.
+// The directories libexiv2 has read so far, by start: one that a later pointer
+// leads to again is not read twice, so a GPS IFD read first where the Exif IFD
+// lies hides it. Only the directories that IFD0 and the Exif IFD point to are
+// noted, not those below them (a maker note's, a sub-image's own).
 class ReadDirectories {
 public:
     // False when the directory was read before.
     bool Enter(size_t start) {
-        if (std::find(starts_.begin(), starts_.begin() + static_cast<long>(size_), start) !=
-            starts_.begin() + static_cast<long>(size_))
+        const auto end = starts_.begin() + static_cast<std::ptrdiff_t>(size_);
+        if (std::find(starts_.begin(), end, start) != end)
             return false;
+        // Past this many (a crafted file), later ones are taken as new.
         if (size_ < starts_.size())
             starts_[size_++] = start;
         return true;
     }
 
 private:
-    // IFD0, up to 256 sub-directory tags of at most 9 pointers each and an
-    // Interop IFD per Exif IFD cannot all be told apart within any bound here;
-    // past this many, later ones are taken as new.
     std::array<size_t, 512> starts_{};
     size_t size_ = 0;
 };

@@ -16,7 +16,11 @@
 // stops early at the same broken segments), a directory of more than 256
 // entries counts as empty, a value that reaches past the EXIF block as empty,
 // the first of several equal tags counts, and each value is taken as the text
-// libexiv2 would write for it.
+// libexiv2 would write for it. Where libexiv2 fails on a whole file for a
+// reason outside the EXIF block's date tags (a broken segment after it, a
+// damaged maker note, a bad ICC profile), this reader still gives the date.
+// Not followed: Photoshop segments (libexiv2 counts them among the six kinds
+// of segment it looks for) and directories below those IFD0 points to.
 
 // One tag's value as the file stores it.
 struct ExifTagValue {
