@@ -31,18 +31,28 @@ constexpr size_t kMostEntries = 256;       // libexiv2 reads no directory with m
 constexpr uint32_t kMostCount = 0x10000000; // libexiv2 skips an entry claiming more
 constexpr uint32_t kMostSubIfds = 9;        // libexiv2 follows no more pointers of one tag
 
-// The bytes of the TIFF structure, read in its byte order. Callers check
-// Holds before they read.
+// Thrown where a read reaches past the bytes held but not past the file:
+// the first `end` bytes of the buffer are needed.
+struct MoreBytes {
+    size_t end;
+};
+
+// The bytes of the TIFF structure, read in its byte order: `size` as the EXIF
+// block declares it, of which the first `held` are in the buffer, which holds
+// the structure from `base` on. Callers check Holds before they read.
 class TiffBytes {
 public:
-    TiffBytes(const unsigned char* data, size_t size, bool bigEndian)
-        : data_(data), size_(size), bigEndian_(bigEndian) {}
+    TiffBytes(const unsigned char* data, size_t size, size_t held, size_t base, bool bigEndian)
+        : data_(data), size_(size), held_(std::min(held, size)), base_(base),
+          bigEndian_(bigEndian) {}
 
     size_t size() const { return size_; }
     bool Holds(size_t offset, size_t bytes) const {
         return offset <= size_ && bytes <= size_ - offset;
     }
     uint16_t U16(size_t at) const {
+        if (at + 2 > held_)
+            throw MoreBytes{base_ + at + 2};
         return bigEndian_ ? static_cast<uint16_t>(data_[at] << 8 | data_[at + 1])
                           : static_cast<uint16_t>(data_[at + 1] << 8 | data_[at]);
     }
@@ -60,6 +70,8 @@ public:
 private:
     const unsigned char* data_;
     size_t size_;
+    size_t held_;
+    size_t base_;
     bool bigEndian_;
 };
 
@@ -176,11 +188,18 @@ void ReadExifIfd(const TiffBytes& tiff, size_t ifd, size_t base, ReadDirectories
     }
 }
 
-void ReadTiff(const unsigned char* data, size_t size, size_t base, CaptureTimeTags& tags) {
-    if (size < 8 || !((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M')))
+// The TIFF structure of `size` bytes from `base` on, of which `held` are in
+// the buffer.
+void ReadTiff(const unsigned char* data, size_t size, size_t held, size_t base,
+              CaptureTimeTags& tags) {
+    if (size < 8)
+        return;
+    if (held < 2)
+        throw MoreBytes{base + 2};
+    if (!((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M')))
         return;
     const bool bigEndian = data[0] == 'M';
-    const TiffBytes tiff(data, size, bigEndian);
+    const TiffBytes tiff(data, size, held, base, bigEndian);
     if (tiff.U16(2) != 42)
         return;
     tags.bigEndian = bigEndian;
@@ -249,8 +268,9 @@ struct SegmentSearch {
 
 class JpegWalk {
 public:
-    JpegWalk(const unsigned char* data, size_t size, CaptureTimeTags& tags)
-        : data_(data), size_(size), tags_(tags) {}
+    // `held` bytes of a file of `total` bytes.
+    JpegWalk(const unsigned char* data, size_t held, size_t total, CaptureTimeTags& tags)
+        : data_(data), held_(held), total_(total), tags_(tags) {}
 
     void Run() {
         size_t at = 2;
@@ -258,20 +278,16 @@ public:
         while (marker >= 0 && marker != kSos && marker != kEoi && search_.left > 0) {
             size_t length = 0;
             if (HasLength(marker)) {
-                if (!Need(at + 2))
-                    return;
+                Hold(at + 2);
                 length = static_cast<size_t>(data_[at] << 8 | data_[at + 1]);
-                if (length < 2)
+                if (length < 2 || at + length > total_)
                     return; // libexiv2 throws
-                if (!Need(at + length))
-                    return;
             }
-            const unsigned char* payload = data_ + at + 2;
-            if (marker == kApp1 && length >= 8 && std::memcmp(payload, kExifId, 6) == 0) {
-                ReadTiff(payload + 6, length - 8, at + 8, tags_);
+            if (marker == kApp1 && length >= 8 && Starts(at + 2, length - 2, kExifId, 6)) {
+                ReadTiff(data_ + at + 8, length - 8, held_ - (at + 8), at + 8, tags_);
                 return;
             }
-            if (!Counted(marker, payload, length))
+            if (!Counted(marker, at + 2, length))
                 return;
             at += length;
             marker = NextMarker(at);
@@ -279,36 +295,46 @@ public:
     }
 
 private:
-    bool Need(size_t bytes) {
-        if (bytes <= size_)
-            return true;
-        tags_.bytesNeeded = bytes;
-        return false;
+    void Hold(size_t end) const {
+        if (end > held_)
+            throw MoreBytes{end};
+    }
+
+    // Whether the payload at `at` of `length` bytes starts with the id.
+    bool Starts(size_t at, size_t length, const char* id, size_t idLength) const {
+        if (length < idLength)
+            return false;
+        Hold(at + idLength);
+        return std::memcmp(data_ + at, id, idLength) == 0;
     }
 
     // The marker after any bytes up to a 0xFF and any fill bytes 0xFF; `at`
-    // moves past it. -1 at the end of the bytes.
-    int NextMarker(size_t& at) {
-        while (at < size_ && data_[at] != 0xFF)
+    // moves past it. -1 at the end of the file.
+    int NextMarker(size_t& at) const {
+        const auto next = [&] {
+            if (at >= total_)
+                return false;
+            Hold(at + 1);
+            return true;
+        };
+        while (next() && data_[at] != 0xFF)
             ++at;
-        while (at < size_ && data_[at] == 0xFF)
+        while (next() && data_[at] == 0xFF)
             ++at;
-        if (!Need(at + 1))
+        if (!next())
             return -1;
         return data_[at++];
     }
 
     // Counts a segment libexiv2 searches for; false where it stops walking.
-    bool Counted(int marker, const unsigned char* payload, size_t length) {
-        if (marker == kApp1 && length >= 31 && !search_.xmp &&
-            std::memcmp(payload, kXmpId, 29) == 0) {
+    bool Counted(int marker, size_t payload, size_t length) {
+        if (marker == kApp1 && length >= 31 && !search_.xmp && Starts(payload, length - 2, kXmpId, 29)) {
             search_.xmp = true;
             --search_.left;
         } else if (marker == kCom && !search_.comment) {
-            const unsigned char* end = payload + (length - 2);
-            search_.comment = std::find_if(payload, end, [](unsigned char c) { return c != 0; }) != end;
+            search_.comment = HasText(payload, length - 2);
             --search_.left;
-        } else if (marker == kApp2 && length >= 13 && std::memcmp(payload, kIccId, 11) == 0) {
+        } else if (marker == kApp2 && length >= 13 && Starts(payload, length - 2, kIccId, 11)) {
             if (length < 20)
                 return false;
             if (!search_.icc) {
@@ -318,7 +344,8 @@ private:
         } else if (!search_.frame && IsFrameStart(marker)) {
             if (length < 8)
                 return false;
-            if ((payload[1] << 8 | payload[2]) != 0) {
+            Hold(payload + 3);
+            if ((data_[payload + 1] << 8 | data_[payload + 2]) != 0) {
                 search_.frame = true;
                 --search_.left;
             }
@@ -326,8 +353,19 @@ private:
         return true;
     }
 
+    // Whether any of the bytes is not NUL; reads only up to the first that is not.
+    bool HasText(size_t at, size_t length) const {
+        for (size_t i = at; i < at + length; ++i) {
+            Hold(i + 1);
+            if (data_[i] != 0)
+                return true;
+        }
+        return false;
+    }
+
     const unsigned char* data_;
-    size_t size_;
+    size_t held_;
+    size_t total_;
     CaptureTimeTags& tags_;
     SegmentSearch search_;
 };
@@ -346,7 +384,7 @@ std::string TextOf(const unsigned char* data, const CaptureTimeTags& tags,
         const auto* text = reinterpret_cast<const char*>(bytes);
         return {text, static_cast<size_t>(std::find(text, text + value.size, '\0') - text)};
     }
-    const TiffBytes first(bytes, value.size, tags.bigEndian);
+    const TiffBytes first(bytes, value.size, value.size, value.offset, tags.bigEndian);
     char buffer[40];
     char* const end = buffer + sizeof buffer;
     std::to_chars_result written{};
@@ -379,20 +417,35 @@ std::string TextOf(const unsigned char* data, const CaptureTimeTags& tags,
 
 } // namespace
 
-CaptureTimeTags FindCaptureTimeTags(const unsigned char* data, size_t size) {
+CaptureTimeTags FindCaptureTimeTags(const unsigned char* data, size_t held, size_t total) {
     CaptureTimeTags tags;
-    if (data == nullptr || size < 2)
+    if (data == nullptr || total < 2)
         return tags;
-    if (data[0] == 0xFF && data[1] == 0xD8)
-        JpegWalk(data, size, tags).Run();
-    else if (IsTiffHeader(data, size))
-        ReadTiff(data, size, 0, tags);
+    try {
+        if (held < 4 && total > held)
+            throw MoreBytes{std::min<size_t>(total, 4)};
+        if (data[0] == 0xFF && data[1] == 0xD8)
+            JpegWalk(data, held, total, tags).Run();
+        else if (IsTiffHeader(data, held))
+            ReadTiff(data, total, held, 0, tags);
+        // The text of a value is read later, from the bytes held.
+        for (const ExifDateTag& tag : tags.dates)
+            for (const ExifTagValue* value : {&tag.date, &tag.subSeconds})
+                if (value->offset + value->size > held)
+                    throw MoreBytes{value->offset + value->size};
+    } catch (const MoreBytes& more) {
+        tags = {};
+        tags.bytesNeeded = more.end;
+    }
     return tags;
 }
 
-std::optional<double> CaptureTimeFrom(const unsigned char* data, size_t size,
-                                      const CaptureTimeTags& tags) {
-    if (tags.bytesNeeded > size)
+CaptureTimeTags FindCaptureTimeTags(const unsigned char* data, size_t size) {
+    return FindCaptureTimeTags(data, size, size);
+}
+
+std::optional<double> CaptureTimeFrom(const unsigned char* data, const CaptureTimeTags& tags) {
+    if (tags.bytesNeeded != 0)
         return std::nullopt;
     for (const ExifDateTag& tag : tags.dates) {
         if (const auto value = ExifDateValue(TextOf(data, tags, tag.date),
@@ -403,5 +456,5 @@ std::optional<double> CaptureTimeFrom(const unsigned char* data, size_t size,
 }
 
 std::optional<double> CaptureTimeOf(const unsigned char* data, size_t size) {
-    return CaptureTimeFrom(data, size, FindCaptureTimeTags(data, size));
+    return CaptureTimeFrom(data, FindCaptureTimeTags(data, size));
 }

@@ -46,19 +46,25 @@ struct CaptureTimeTags {
     // the buffer; size 0: none found.
     size_t tiffOffset = 0;
     size_t tiffSize = 0;
-    // The JPEG's segments run past the bytes given before its EXIF block is
-    // whole: the first this many bytes are needed. 0 when the bytes given
-    // are enough.
+    // What is to be read lies past the bytes held: the first this many bytes
+    // of the file are needed (at most the file's size). 0 when the bytes held
+    // are enough; the tags are then all found.
     size_t bytesNeeded = 0;
 };
 
+// The tags of a file of `total` bytes, of which the buffer holds the first
+// `held`. Only the bytes read are needed in the buffer: the JPEG segments
+// before the EXIF block are skipped by their lengths, checked against the
+// file's size, and of the EXIF block only the two directories and the tags'
+// values are read.
+CaptureTimeTags FindCaptureTimeTags(const unsigned char* data, size_t held, size_t total);
+// The same with the whole file in the buffer.
 CaptureTimeTags FindCaptureTimeTags(const unsigned char* data, size_t size);
 
 // The capture time in days since 1899-12-30, from the first tag pair that gives
-// a valid date (ExifDateValue's rules). None when no pair does, or when the
-// buffer ends before the EXIF block does.
-std::optional<double> CaptureTimeFrom(const unsigned char* data, size_t size,
-                                      const CaptureTimeTags& tags);
+// a valid date (ExifDateValue's rules). None when no pair does, or when more
+// bytes were needed to find the tags.
+std::optional<double> CaptureTimeFrom(const unsigned char* data, const CaptureTimeTags& tags);
 
 // Both in one: the capture time of a photo's bytes.
 std::optional<double> CaptureTimeOf(const unsigned char* data, size_t size);

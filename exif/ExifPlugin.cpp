@@ -32,11 +32,13 @@ namespace {
 
 constexpr double kNoDate = -700000;
 
-// A JPEG's metadata comes before its image data, normally within its first few
-// dozen kilobytes, so one read of the head usually holds it. Segments that run
-// further in are read as far as they reach, but never past kMostHeadBytes: a
-// huge or endless file costs a bounded read.
-constexpr size_t kFirstReadBytes = 64 * 1024;
+// A JPEG's date tags lie in the first directories of its EXIF block, before
+// the maker note and the thumbnail, normally within its first few kilobytes:
+// one read of the head, as small as the open + read floor's, usually holds
+// them; copying more from the page cache would cost more than the rest of
+// the reading. What lies further in is read as far as it is needed, but never
+// past kMostHeadBytes: a huge or endless file costs a bounded read.
+constexpr size_t kFirstReadBytes = 16 * 1024;
 constexpr size_t kMostHeadBytes = 4 * 1024 * 1024;
 
 // Only a regular file is read: a FIFO or a device could block or never end. It
@@ -59,6 +61,10 @@ public:
             CloseHandle(handle_);
     }
     bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    size_t Size() const {
+        LARGE_INTEGER size{};
+        return GetFileSizeEx(handle_, &size) ? static_cast<size_t>(size.QuadPart) : 0;
+    }
 #else
     explicit PhotoFile(const char* path)
         : file_(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {
@@ -67,12 +73,14 @@ public:
             close(file_);
             file_ = -1;
         }
+        size_ = static_cast<size_t>(status.st_size);
     }
     ~PhotoFile() {
         if (file_ >= 0)
             close(file_);
     }
     bool IsOpen() const { return file_ >= 0; }
+    size_t Size() const { return size_; }
 #endif
     PhotoFile(const PhotoFile&) = delete;
     PhotoFile& operator=(const PhotoFile&) = delete;
@@ -112,13 +120,13 @@ private:
         }
     }
     int file_;
+    size_t size_ = 0;
 #endif
     bool ended_ = false;
 };
 
-// The head is read once, and further only as far as the JPEG's segments before
-// its EXIF block reach, growing at least twofold so that a long run of large
-// segments costs few reads.
+// The head is read once, and further only as far as the tags lie, growing at
+// least twofold so that a long run of large segments costs few reads.
 double ReadDate(const char* path) {
     PhotoFile file(path);
     if (!file.IsOpen())
@@ -130,9 +138,13 @@ double ReadDate(const char* path) {
     while (true) {
         if (!file.ReadOn(head, held, wanted))
             return kNoDate;
-        const CaptureTimeTags tags = FindCaptureTimeTags(head.data(), held);
-        if (tags.bytesNeeded <= held || file.Ended() || held >= kMostHeadBytes)
-            return CaptureTimeFrom(head.data(), held, tags).value_or(kNoDate);
+        // A file that ends before its size said has ended.
+        const size_t total = file.Ended() ? held : std::max(file.Size(), held);
+        const CaptureTimeTags tags = FindCaptureTimeTags(head.data(), held, total);
+        if (tags.bytesNeeded == 0)
+            return CaptureTimeFrom(head.data(), tags).value_or(kNoDate);
+        if (tags.bytesNeeded > total || held >= kMostHeadBytes)
+            return kNoDate;
         wanted = std::min(std::max(tags.bytesNeeded, 2 * held), kMostHeadBytes);
     }
 }

@@ -90,7 +90,7 @@ Libexiv2Date ReadDateWithLibexiv2(const unsigned char* data, std::size_t size) {
 
 std::string CaptureTimeDisagreement(const unsigned char* data, std::size_t size) {
     const CaptureTimeTags tags = FindCaptureTimeTags(data, size);
-    const std::optional<double> ours = CaptureTimeFrom(data, size, tags);
+    const std::optional<double> ours = CaptureTimeFrom(data, tags);
     if (!IsJpeg(data, size) && !IsTiff(data, size))
         return ours ? "a date from neither a JPEG nor a TIFF: " + Shown(ours) : std::string();
     const Libexiv2Date reference = ReadDateWithLibexiv2(data, size);

@@ -264,6 +264,22 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 INSTANTIATE_TEST_SUITE_P(Tags, CaptureTimeReader, ::testing::ValuesIn(TagCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Segments, CaptureTimeReader, ::testing::ValuesIn(SegmentCases()), CaseName);
 
+// With only the first bytes of a file in the buffer, the reader either gives
+// the date it gives with the whole file, or asks for more bytes than it has.
+// The buffer past them holds other bytes, as a reader that looked there would
+// read another date or none.
+void ExpectSameDateFromAnyHead(const QByteArray& bytes, const std::string& name) {
+    const auto total = static_cast<size_t>(bytes.size());
+    for (size_t held = 0; held < total; held += 1 + held / 3) {
+        const QByteArray head = bytes.left(qsizetype(held)) + QByteArray(qsizetype(total - held), '\x7F');
+        const CaptureTimeTags tags = FindCaptureTimeTags(BytesOf(head), held, total);
+        if (tags.bytesNeeded == 0)
+            EXPECT_EQ(CaptureTimeFrom(BytesOf(head), tags), ReaderDate(bytes)) << name << " " << held;
+        else
+            EXPECT_GT(tags.bytesNeeded, held) << name;
+    }
+}
+
 // Every photo the project makes for its tests, samples and fuzz seeds, and the
 // real cameras' photos, each also cut and with bytes changed throughout.
 TEST(CaptureTimeReaderOnPhotos, AgreesWithLibexiv2OnEveryPhotoAndItsDamagedCopies) {
@@ -284,6 +300,7 @@ TEST(CaptureTimeReaderOnPhotos, AgreesWithLibexiv2OnEveryPhotoAndItsDamagedCopie
     int dated = 0;
     for (const auto& [name, bytes] : photos) {
         dated += ReaderDate(bytes).has_value();
+        ExpectSameDateFromAnyHead(bytes, name.toStdString());
         for (qsizetype cut = 1; cut < bytes.size(); cut += 1 + cut / 4)
             EXPECT_EQ(Disagreement(bytes.left(cut)), "") << name.toStdString() << " cut at " << cut;
         for (int step : {7, 31, 101}) {
