@@ -38,6 +38,7 @@ fi
 # The EXIF plugin cross-built as exif.dll and run under wine.
 WINDOWS_PACKAGES="
 g++-mingw-w64-x86-64
+g++-mingw-w64-i686
 wine64
 "
 if [ "${1:-}" = "windows" ]; then
