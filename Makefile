@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 60
 BUILDTYPE ?= RelWithDebInfo
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build run test test-asan test-anywhere fuzz bench demo clean
+.PHONY: deps configure build run test test-asan test-anywhere test-windows fuzz bench demo clean
 
 deps:
 	./scripts/install-deps.sh
@@ -59,6 +59,36 @@ test-anywhere: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILDTYPE) -DQUINDLE_BUILD_BENCH=OFF >/dev/null; \
 	cmake --build build -j $(JOBS); \
 	cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The EXIF plugin as Windows ships it: exif.dll cross-built with mingw-w64
+# (64-bit; plain C++ and the Windows API, no other library beside it), loaded
+# under wine by a test program built the same way, which reads the camera
+# photos' dates through the exports with ANSI paths. The 32-bit exif.dll is
+# built too and its exports checked to carry the plain names of __cdecl
+# functions; wine64 runs no 32-bit program.
+WINDOWS_BUILD ?= build-windows
+WINDOWS_CXX   ?= x86_64-w64-mingw32-g++
+WINDOWS32_CXX ?= i686-w64-mingw32-g++
+WINDOWS_FLAGS  = -std=c++20 -O2 -Wall -Wextra -Werror -static-libgcc -static-libstdc++
+WINE          ?= $(firstword $(wildcard /usr/lib/wine/wine64) wine64)
+windows_path   = Z:$(subst /,\,$(abspath $(1)))
+test-windows:
+	./scripts/install-deps.sh windows
+	mkdir -p $(WINDOWS_BUILD)
+	$(WINDOWS_CXX) $(WINDOWS_FLAGS) -shared -Iexif -o $(WINDOWS_BUILD)/exif.dll \
+	    exif/ExifPlugin.cpp exif/CaptureTimeTags.cpp exif/ExifDate.cpp
+	$(WINDOWS_CXX) $(WINDOWS_FLAGS) -static -o $(WINDOWS_BUILD)/exif_dll_test.exe \
+	    tests/windows/ExifDllTest.cpp
+	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine WINEDEBUG=-all $(WINE) \
+	    $(WINDOWS_BUILD)/exif_dll_test.exe '$(call windows_path,$(WINDOWS_BUILD)/exif.dll)' \
+	    '$(call windows_path,bench/inputs/camera)'
+	mkdir -p $(WINDOWS_BUILD)/x86
+	$(WINDOWS32_CXX) $(WINDOWS_FLAGS) -shared -Iexif -o $(WINDOWS_BUILD)/x86/exif.dll \
+	    exif/ExifPlugin.cpp exif/CaptureTimeTags.cpp exif/ExifDate.cpp
+	@exports=$$(i686-w64-mingw32-objdump -p $(WINDOWS_BUILD)/x86/exif.dll | \
+	    sed -n 's/^[[:space:]]*\[ *[0-9]*\] \([A-Za-z_][A-Za-z0-9_@]*\)$$/\1/p' | sort | tr '\n' ' '); \
+	echo "32-bit exif.dll exports: $$exports"; \
+	test "$$exports" = "Exif_DLL_Version Exif_ReadDate Exif_ThreadSafe "
 
 # Every fuzz target for FUZZ_SECONDS each (clang's libFuzzer).
 fuzz:

@@ -43,13 +43,23 @@ DEBIAN_PYTHON = "/usr/bin/python3" if Path("/usr/bin/python3").exists() else sys
 
 
 class Skipped(Exception):
-    """An anchor that is not installed on this machine."""
+    """A side that cannot be measured on this machine; the text says why."""
 
 
 @dataclass
 class Sample:
     seconds: float
     counters: dict
+
+
+@dataclass
+class Flight:
+    folder: Path
+    photos: list  # paths, as text
+
+    @property
+    def photo_folder(self) -> Path:
+        return self.folder / "photos"
 
 
 class Harness:
@@ -59,24 +69,25 @@ class Harness:
         self.env = dict(os.environ, QUINDLE_BENCH_INPUTS=str(self.inputs),
                         QT_QPA_PLATFORM="offscreen")
         self.round_samples = {}  # of gbench_together, for the current round
-        self.flight = self.inputs / f"flight_{PHOTOS}"
-        self.photo_folder = self.flight / "photos"
-        self.camera_flight = self.inputs / f"camera_flight_{GEOTAG_PHOTOS}"
         self.geotag_out = self.inputs / "geotagged"
 
     def make_inputs(self):
         print("Making the inputs in", self.inputs, flush=True)
         subprocess.run([str(self.bin / "bench_inputs")], env=self.env, check=True,
                        stdout=subprocess.DEVNULL)
-        self.photos = sorted(str(p) for p in self.photo_folder.glob("*.JPG"))
-        if len(self.photos) != PHOTOS:
-            sys.exit(f"run_bench: {len(self.photos)} photos in {self.photo_folder}, "
-                     f"not {PHOTOS}")
+        # The small photos of the sample flights, and stamped copies of a real
+        # phone photo padded to 6 MB.
+        self.small = self.flight_in(f"flight_{PHOTOS}", PHOTOS)
+        self.camera = self.flight_in(f"camera_flight_{PHOTOS}", PHOTOS)
+        self.one_photo = self.flight_in("flight_1", 1)
+        self.geotagged = self.flight_in(f"camera_flight_{GEOTAG_PHOTOS}", GEOTAG_PHOTOS)
 
-        self.camera_photos = sorted((self.camera_flight / "photos").glob("*.JPG"))
-        if len(self.camera_photos) != GEOTAG_PHOTOS:
-            sys.exit(f"run_bench: {len(self.camera_photos)} photos in {self.camera_flight}, "
-                     f"not {GEOTAG_PHOTOS}")
+    def flight_in(self, name: str, count: int) -> Flight:
+        folder = self.inputs / name
+        photos = sorted(str(p) for p in (folder / "photos").glob("*.JPG"))
+        if len(photos) != count:
+            sys.exit(f"run_bench: {len(photos)} photos in {folder / 'photos'}, not {count}")
+        return Flight(folder, photos)
 
     def log(self, lines: int) -> Path:
         return self.inputs / f"log_{lines}.txt"
@@ -127,12 +138,12 @@ class Harness:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return time.perf_counter() - start
 
-    def quindle_cli(self) -> Sample:
+    def quindle_cli(self, flight: Flight) -> Sample:
         seconds = self.wall([str(self.bin / "quindle-cli"), "--log",
-                             str(self.flight / "trigger.txt"), "--photo", self.photos[0]])
+                             str(flight.folder / "trigger.txt"), "--photo", flight.photos[0]])
         # The anchors read the folder as the user left it: photos only.
-        (self.photo_folder / "photolog.txt").unlink(missing_ok=True)
-        return Sample(seconds / PHOTOS, {})
+        (flight.photo_folder / "photolog.txt").unlink(missing_ok=True)
+        return Sample(seconds / len(flight.photos), {})
 
     # --- geotagged copies: every side writes one copy of each photo into an
     # empty folder, removed again outside the time taken.
@@ -145,10 +156,10 @@ class Harness:
         return Sample(seconds, {})
 
     def quindle_geotag(self) -> Sample:
-        photos = self.camera_flight / "photos"
+        photos = self.geotagged.photo_folder
         sample = self.timed_into_empty_folder(
-            [str(self.bin / "quindle-cli"), "--log", str(self.camera_flight / "trigger.txt"),
-             "--photo", str(self.camera_photos[0]), "--quiet", "--geotag",
+            [str(self.bin / "quindle-cli"), "--log", str(self.geotagged.folder / "trigger.txt"),
+             "--photo", self.geotagged.photos[0], "--quiet", "--geotag",
              str(self.geotag_out)])
         (photos / "photolog.txt").unlink(missing_ok=True)
         return sample
@@ -157,12 +168,12 @@ class Harness:
         tool = needed("exiftool", "libimage-exiftool-perl")
         return self.timed_into_empty_folder(
             [tool, "-q", "-csv=" + str(self.geotag_csv()), "-o", str(self.geotag_out) + "/",
-             str(self.camera_flight / "photos")])
+             str(self.geotagged.photo_folder)])
 
     def plain_copy(self) -> Sample:
         # Every byte written, as with real photos (the bench photos' padding is a hole).
         return self.timed_into_empty_folder(
-            ["cp", "--sparse=never"] + [str(p) for p in self.camera_photos]
+            ["cp", "--sparse=never"] + self.geotagged.photos
             + [str(self.geotag_out)])
 
     def geotag_csv(self) -> Path:
@@ -176,7 +187,7 @@ class Harness:
             [needed("exiftool", "libimage-exiftool-perl"), "-csv", "-n"]
             + [f"-{tag}" for tag in GEOTAG_TAGS] + [str(self.geotag_out)],
             check=True, capture_output=True, text=True)
-        photos = self.camera_flight / "photos"
+        photos = self.geotagged.photo_folder
         lines = result.stdout.splitlines()
         rows = [lines[0]] + [str(photos / Path(line.split(",", 1)[0]).name) + ","
                              + line.split(",", 1)[1] for line in lines[1:]]
@@ -187,31 +198,43 @@ class Harness:
     def quindle_geotag_keep(self):
         shutil.rmtree(self.geotag_out, ignore_errors=True)
         subprocess.run([str(self.bin / "quindle-cli"), "--log",
-                        str(self.camera_flight / "trigger.txt"), "--photo",
-                        str(self.camera_photos[0]), "--quiet", "--geotag", str(self.geotag_out)],
+                        str(self.geotagged.folder / "trigger.txt"), "--photo",
+                        self.geotagged.photos[0], "--quiet", "--geotag", str(self.geotag_out)],
                        env=self.env, check=True)
-        (self.camera_flight / "photos" / "photolog.txt").unlink(missing_ok=True)
+        (self.geotagged.photo_folder / "photolog.txt").unlink(missing_ok=True)
 
-    def floor_read(self) -> Sample:
+    def floor_read(self, flight: Flight) -> Sample:
         return Sample(self.wall([str(self.bin / "bench_floor_read"),
-                                 str(self.photo_folder)]) / PHOTOS, {})
+                                 str(flight.photo_folder)]) / len(flight.photos), {})
 
-    def exiftool(self) -> Sample:
+    def cold(self, measure: Callable, flight: Flight) -> Sample:
+        """A measurement with the photos read from disk, as fresh from the
+        camera's card: the page cache dropped first. The program itself is
+        loaded beforehand, as a user's second run finds it."""
+        subprocess.run(["sync"], check=True)
+        try:
+            Path("/proc/sys/vm/drop_caches").write_text("3\n")
+        except OSError as error:
+            raise Skipped(f"cannot drop the page cache: {error.strerror}")
+        measure(self.one_photo)
+        return measure(flight)
+
+    def exiftool(self, flight: Flight) -> Sample:
         tool = needed("exiftool", "libimage-exiftool-perl")
         return Sample(self.wall([tool, "-fast2", "-T", "-FileName", "-DateTimeOriginal",
-                                 str(self.photo_folder)]) / PHOTOS, {})
+                                 str(flight.photo_folder)]) / len(flight.photos), {})
 
-    def exiv2(self) -> Sample:
+    def exiv2(self, flight: Flight) -> Sample:
         tool = needed("exiv2", "exiv2")
         return Sample(self.wall([tool, "-g", "Exif.Photo.DateTimeOriginal", "-Pv"]
-                                + self.photos) / PHOTOS, {})
+                                + flight.photos) / PHOTOS, {})
 
     def pandas(self) -> Sample:
         result = subprocess.run([DEBIAN_PYTHON, "-c", PANDAS_LOAD, str(self.log(1_000_000))],
                                 capture_output=True, text=True)
         if result.returncode != 0:
             if "No module named 'pandas'" in result.stderr:
-                raise Skipped("python3-pandas")
+                raise Skipped("python3-pandas not installed")
             raise RuntimeError(f"pandas: {result.stderr.strip()}")
         return Sample(float(result.stdout.strip()), {})
 
@@ -227,7 +250,7 @@ class Harness:
 def needed(program: str, package: str) -> str:
     path = shutil.which(program)
     if path is None:
-        raise Skipped(package)
+        raise Skipped(f"{package} not installed")
     return path
 
 
@@ -260,10 +283,16 @@ def measurements(h: Harness) -> dict:
         "pandas 1M": h.pandas,
         "load 100k": lambda: together("bench_triggerlog", LOADS_100K, LOADS_100K[0]),
         "window load 100k": lambda: together("bench_triggerlog", LOADS_100K, LOADS_100K[1]),
-        "quindle-cli": h.quindle_cli,
-        "exiftool": h.exiftool,
-        "exiv2": h.exiv2,
-        "floor": h.floor_read,
+        "quindle-cli": lambda: h.quindle_cli(h.small),
+        "exiftool": lambda: h.exiftool(h.small),
+        "exiv2": lambda: h.exiv2(h.small),
+        "floor": lambda: h.floor_read(h.small),
+        "quindle-cli camera": lambda: h.quindle_cli(h.camera),
+        "exiftool camera": lambda: h.exiftool(h.camera),
+        "exiv2 camera": lambda: h.exiv2(h.camera),
+        "floor camera": lambda: h.floor_read(h.camera),
+        "quindle-cli camera cold": lambda: h.cold(h.quindle_cli, h.camera),
+        "floor camera cold": lambda: h.cold(h.floor_read, h.camera),
         "window run": lambda: together("bench_window", RUNS, RUNS[0]),
         "command-line run": lambda: together("bench_window", RUNS, RUNS[1]),
         "pairing 10k": lambda: together("bench_photolog", PAIRINGS, PAIRINGS[0]),
@@ -295,6 +324,18 @@ FIGURES = [
            lambda q, a: a.seconds / q.seconds, "> 1x faster", lambda r: r > 1),
     Figure("Output run, 2,000 photos, per photo vs open + read 16 KiB", "quindle-cli", "floor",
            "floor loop", lambda q, a: q.seconds / a.seconds, "<= 6x", lambda r: r <= 6),
+    Figure("Output run, per photo vs exiftool -fast2 (camera photos)", "quindle-cli camera",
+           "exiftool camera", "exiftool", lambda q, a: a.seconds / q.seconds, ">= 30x faster",
+           lambda r: r >= 30),
+    Figure("Output run, per photo vs exiv2 (camera photos)", "quindle-cli camera",
+           "exiv2 camera", "exiv2", lambda q, a: a.seconds / q.seconds, ">= 2x faster",
+           lambda r: r >= 2),
+    Figure("Output run, per photo vs open + read 16 KiB (camera photos)", "quindle-cli camera",
+           "floor camera", "floor loop", lambda q, a: q.seconds / a.seconds, "<= 1.5x",
+           lambda r: r <= 1.5),
+    Figure("Output run, per photo vs open + read 16 KiB (camera photos, cold)",
+           "quindle-cli camera cold", "floor camera cold", "floor loop",
+           lambda q, a: q.seconds / a.seconds, "<= 1.2x", lambda r: r <= 1.2),
     Figure("Output run in the window vs command line", "window run", "command-line run",
            "command line", lambda q, a: q.seconds / a.seconds, "<= 2x", lambda r: r <= 2),
     Figure("Pairing 100k vs 10k photos and events", "pairing 100k", "pairing 10k",
@@ -355,7 +396,7 @@ def shown(figure: Figure, sample: Sample, anchor: bool) -> str:
         key = "file_bytes" if anchor else "peak_bytes"
         return f"{sample.counters[key] / 2**20:.0f} MiB"
     text = shown_time(sample.seconds)
-    return text + "/photo" if figure.quindle == "quindle-cli" else text
+    return text + "/photo" if figure.quindle.startswith("quindle-cli") else text
 
 
 def table(samples: dict) -> tuple:
@@ -364,10 +405,12 @@ def table(samples: dict) -> tuple:
     for f in FIGURES:
         q = samples[f.quindle]
         a = samples[f.anchor] if f.anchor else None
+        if isinstance(q, Skipped):
+            rows.append((f.name, f"skipped ({q})", "-", "-", f.target, "skipped"))
+            continue
         if isinstance(a, Skipped):
             rows.append((f.name, shown(f, median(q), False),
-                         f"{f.anchor_label}: skipped ({a} not installed)", "-", f.target,
-                         "skipped"))
+                         f"{f.anchor_label}: skipped ({a})", "-", f.target, "skipped"))
             continue
         qm = median(q)
         am = median(a) if a else None
@@ -397,8 +440,10 @@ def main() -> int:
     harness = Harness(args.build.resolve())
     harness.make_inputs()
     # Warm the file cache, so that every side reads the same cached files.
-    for warm in (harness.quindle_cli, harness.floor_read, harness.plain_copy):
-        warm()
+    for flight in (harness.small, harness.camera):
+        harness.quindle_cli(flight)
+        harness.floor_read(flight)
+    harness.plain_copy()
     samples = run_rounds(harness, args.rounds)
     text, all_met = table(samples)
     print()

@@ -4,7 +4,9 @@
 #include "ConsoleRunView.h"
 #include "ExifDll.h"
 #include "GeotagRun.h"
+#if defined(QUINDLE_CLI_PICTURES)
 #include "MatchingPlot.h"
+#endif
 #include "Multilang.h"
 #include "OutputRun.h"
 #include "PhotoPaths.h"
@@ -13,7 +15,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#if defined(QUINDLE_CLI_PICTURES)
 #include <QImageWriter>
+#endif
 #include <QSaveFile>
 
 #include <algorithm>
@@ -181,6 +185,7 @@ private:
     QStringList messages_;
 };
 
+#if defined(QUINDLE_CLI_PICTURES)
 // The picture as a PNG, written whole or not at all; the reason when it cannot be.
 std::optional<QString> WritePicture(const QString& path, const QImage& picture) {
     QSaveFile file(path);
@@ -203,6 +208,7 @@ void DrawMatching(const CliOptions& options, const TriggerTable& table,
                        QStringLiteral(" %1 (%2). ").arg(options.plotPath, *problem) +
                        multiLang.GetText(QStringLiteral("The photo log was written."))};
 }
+#endif
 
 QString GeotagFolder(const CliOptions& options) {
     return QFileInfo(options.geotagFolder).absoluteFilePath();
@@ -261,8 +267,10 @@ CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stop
             RunOutput(table, options, layout, startCounter, multiLang, view);
         if (result.stopped)
             return kExitInterrupted;
+#if defined(QUINDLE_CLI_PICTURES)
         if (!options.plotPath.isEmpty())
             DrawMatching(options, table, result, multiLang);
+#endif
         if (!options.geotagFolder.isEmpty() && !Geotag(table, options, result, multiLang, view))
             return kExitInterrupted;
         return kExitWritten;

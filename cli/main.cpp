@@ -2,7 +2,13 @@
 #include "CliOptions.h"
 #include "OutputRun.h"
 
+#if defined(QUINDLE_CLI_PICTURES)
 #include <QGuiApplication>
+#else
+#include "PictureProgram.h"
+
+#include <QCoreApplication>
+#endif
 
 #include <atomic>
 #include <csignal>
@@ -28,15 +34,18 @@ void PrintUsage(const QString& problem) {
 // A picture needs the painter's fonts, hence a GUI application; a batch run
 // without one starts faster and needs no display plugin.
 std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char* argv[]) {
+#if defined(QUINDLE_CLI_PICTURES)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    if (!WantsPicture(arguments))
-        return std::make_unique<QCoreApplication>(argc, argv);
-    // Drawing needs no screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    return std::make_unique<QGuiApplication>(argc, argv);
+    if (WantsPicture(arguments)) {
+        // Drawing needs no screen.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }
+#endif
+    return std::make_unique<QCoreApplication>(argc, argv);
 }
 
 } // namespace
@@ -57,6 +66,10 @@ int main(int argc, char* argv[]) {
             std::fputs(CliUsageText().toLocal8Bit().constData(), stdout);
             return kExitWritten;
         }
+#if !defined(QUINDLE_CLI_PICTURES)
+        if (WantsPicture(arguments))
+            return RunPictureProgram(arguments, InterruptRequested);
+#endif
         const auto parsed = ParseCliArguments(arguments);
         if (const auto* usage = std::get_if<CliUsageError>(&parsed)) {
             PrintUsage(usage->text);

@@ -1,12 +1,13 @@
 // The exports the program looks up in its EXIF plugin. Nothing may leave them as
-// an exception: a damaged file reads as "no date".
+// an exception: a damaged file reads as "no date". Plain C++ and the system's
+// file calls, so that the plugin needs no library to ship beside it.
 
-#include "ExifDate.h"
-#include "Libexiv2.h"
+#include "CaptureTimeTags.h"
 
-#include <exiv2/exiv2.hpp>
-
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,9 +15,6 @@
 #endif
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
-#include <string>
 #include <vector>
 
 #if defined(_WIN32)
@@ -34,114 +32,122 @@ namespace {
 
 constexpr double kNoDate = -700000;
 
-struct DateKeys {
-    Exiv2::ExifKey date;
-    Exiv2::ExifKey subSeconds;
-};
-
-// The moment the shutter opened first; the others are for cameras that leave it
-// out. Made once: making a key looks its tag up by name.
-const std::array<DateKeys, 3>& DateTags() {
-    static const std::array<DateKeys, 3> tags{{
-        {Exiv2::ExifKey("Exif.Photo.DateTimeOriginal"),
-         Exiv2::ExifKey("Exif.Photo.SubSecTimeOriginal")},
-        {Exiv2::ExifKey("Exif.Photo.DateTimeDigitized"),
-         Exiv2::ExifKey("Exif.Photo.SubSecTimeDigitized")},
-        {Exiv2::ExifKey("Exif.Image.DateTime"), Exiv2::ExifKey("Exif.Photo.SubSecTime")},
-    }};
-    return tags;
-}
-
-std::string TagText(const Exiv2::ExifData& exif, const Exiv2::ExifKey& key) {
-    const auto found = exif.findKey(key);
-    return found == exif.end() ? std::string() : found->toString();
-}
-
-double DateIn(Exiv2::Image& image) {
-    image.readMetadata();
-    const Exiv2::ExifData& exif = image.exifData();
-    for (const DateKeys& tag : DateTags()) {
-        if (const auto value =
-                ExifDateValue(TagText(exif, tag.date), TagText(exif, tag.subSeconds)))
-            return *value;
-    }
-    return kNoDate;
-}
-
-// A JPEG's metadata comes before its image data, normally within its first few
-// dozen kilobytes, so one read of the head usually holds it. A camera that puts
-// a large preview or maker note first may need more, but never more than
-// kMostHeadBytes: past that a file is read no further, whatever it claims, so a
-// huge or endless file costs a bounded read.
-constexpr size_t kHeadBytes = 128 * 1024;
+// A JPEG's date tags lie in the first directories of its EXIF block, before
+// the maker note and the thumbnail, normally within its first few kilobytes:
+// one read of the head, as large as the open + read floor's, usually holds
+// them; copying more from the page cache would cost more than all the rest of
+// the reading. What lies further in
+// is read as far as it is needed, but never past kMostHeadBytes: a huge or
+// endless file costs a bounded read.
+constexpr size_t kFirstReadBytes = 16 * 1024;
 constexpr size_t kMostHeadBytes = 4 * 1024 * 1024;
 
-// The buffer is kept from photo to photo and not cleared, as every read
-// overwrites it.
-struct FileHead {
-    std::vector<Exiv2::byte> bytes;
-    size_t size = 0;
-};
-
-#if defined(_WIN32)
-bool ReadHead(const char* path, size_t most, FileHead& head) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr)
-        return false;
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    head.bytes.resize(std::max(head.bytes.size(), most));
-    head.size = std::fread(head.bytes.data(), 1, most, file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed && head.size > 0;
-}
-#else
 // Only a regular file is read: a FIFO or a device could block or never end. It
 // is opened without blocking and its type checked on the open file, so a photo
 // swapped for a FIFO between listing and reading cannot hold the run.
-bool ReadHead(const char* path, size_t most, FileHead& head) {
-    const int file = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (file < 0)
-        return false;
-    struct stat status {};
-    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(file);
-        return false;
-    }
-    head.bytes.resize(std::max(head.bytes.size(), most));
-    head.size = 0;
-    while (head.size < most) {
-        const ssize_t got = read(file, head.bytes.data() + head.size, most - head.size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        head.size += static_cast<size_t>(got);
-    }
-    close(file);
-    return head.size > 0;
-}
-#endif
-
-// The date from the head of a file. libexiv2 throws when a JPEG's metadata runs
-// past the data it is given, so a date read from the head is the one the whole
-// file gives; a head that does not hold the metadata is read once more, up to
-// the bound.
-double ReadDate(const char* path) {
-    PrepareLibexiv2();
-    thread_local FileHead head;
-    for (const size_t most : {kHeadBytes, kMostHeadBytes}) {
-        if (!ReadHead(path, most, head))
-            return kNoDate;
-        try {
-            auto image = Exiv2::ImageFactory::open(head.bytes.data(), static_cast<long>(head.size));
-            return image.get() == nullptr ? kNoDate : DateIn(*image);
-        } catch (...) {
-            if (head.size < most)
-                return kNoDate; // the whole file was read
+class PhotoFile {
+public:
+#if defined(_WIN32)
+    explicit PhotoFile(const char* path)
+        : handle_(CreateFileA(path, GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+        if (handle_ != INVALID_HANDLE_VALUE && GetFileType(handle_) != FILE_TYPE_DISK) {
+            CloseHandle(handle_);
+            handle_ = INVALID_HANDLE_VALUE;
         }
     }
-    return kNoDate;
+    ~PhotoFile() {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(handle_);
+    }
+    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    size_t Size() const {
+        LARGE_INTEGER size{};
+        return GetFileSizeEx(handle_, &size) ? static_cast<size_t>(size.QuadPart) : 0;
+    }
+#else
+    explicit PhotoFile(const char* path)
+        : file_(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {
+        struct stat status {};
+        if (file_ >= 0 && (fstat(file_, &status) != 0 || !S_ISREG(status.st_mode))) {
+            close(file_);
+            file_ = -1;
+        }
+        size_ = static_cast<size_t>(status.st_size);
+    }
+    ~PhotoFile() {
+        if (file_ >= 0)
+            close(file_);
+    }
+    bool IsOpen() const { return file_ >= 0; }
+    size_t Size() const { return size_; }
+#endif
+    PhotoFile(const PhotoFile&) = delete;
+    PhotoFile& operator=(const PhotoFile&) = delete;
+
+    // Reads on until `bytes` holds `size` bytes or the file ends; false on a
+    // read error.
+    bool ReadOn(std::vector<unsigned char>& bytes, size_t& held, size_t size) {
+        bytes.resize(std::max(bytes.size(), size));
+        while (held < size) {
+            const long got = ReadSome(bytes.data() + held, size - held);
+            if (got < 0)
+                return false;
+            if (got == 0) {
+                ended_ = true;
+                return true;
+            }
+            held += static_cast<size_t>(got);
+        }
+        return true;
+    }
+    bool Ended() const { return ended_; }
+
+private:
+#if defined(_WIN32)
+    long ReadSome(unsigned char* into, size_t most) {
+        DWORD got = 0;
+        const DWORD asked = static_cast<DWORD>(std::min<size_t>(most, 1u << 30));
+        return ReadFile(handle_, into, asked, &got, nullptr) ? static_cast<long>(got) : -1;
+    }
+    HANDLE handle_;
+#else
+    long ReadSome(unsigned char* into, size_t most) {
+        while (true) {
+            const ssize_t got = read(file_, into, most);
+            if (got >= 0 || errno != EINTR)
+                return static_cast<long>(got);
+        }
+    }
+    int file_;
+    size_t size_ = 0;
+#endif
+    bool ended_ = false;
+};
+
+// The head is read once, and further only as far as the tags lie, growing at
+// least twofold so that a long run of large segments costs few reads.
+double ReadDate(const char* path) {
+    PhotoFile file(path);
+    if (!file.IsOpen())
+        return kNoDate;
+    // Kept from photo to photo and not cleared, as every read overwrites it.
+    thread_local std::vector<unsigned char> head;
+    size_t held = 0;
+    size_t wanted = kFirstReadBytes;
+    while (true) {
+        if (!file.ReadOn(head, held, wanted))
+            return kNoDate;
+        // A file that ends before its size said has ended.
+        const size_t total = file.Ended() ? held : std::max(file.Size(), held);
+        const CaptureTimeTags tags = FindCaptureTimeTags(head.data(), held, total);
+        if (tags.bytesNeeded == 0)
+            return CaptureTimeFrom(head.data(), tags).value_or(kNoDate);
+        if (tags.bytesNeeded > total || held >= kMostHeadBytes)
+            return kNoDate;
+        wanted = std::min(std::max(tags.bytesNeeded, 2 * held), kMostHeadBytes);
+    }
 }
 
 } // namespace

@@ -89,25 +89,26 @@ QByteArray FileBytes(const QString& path) {
 }
 
 void WriteJpegSeeds(const QString& folder) {
-    const QDateTime taken(QDate(2016, 5, 12), QTime(10, 25, 50));
+    for (const auto& [name, bytes] : ExifDateSamples())
+        WriteSeed(folder, name, bytes);
+    // Real cameras' EXIF blocks, each also as a TIFF file.
+    const QDir cameras(QStringLiteral(QUINDLE_CAMERA_PHOTOS));
+    for (const QString& name : cameras.entryList({QStringLiteral("*.jpg")}, QDir::Files)) {
+        const QByteArray photo = FileBytes(cameras.filePath(name));
+        WriteSeed(folder, "camera-" + name, photo);
+        const qsizetype exif = photo.indexOf(QByteArray("Exif\0\0", 6));
+        if (exif >= 2) {
+            const int length = uchar(photo[exif - 2]) << 8 | uchar(photo[exif - 1]);
+            WriteSeed(folder, "camera-" + name + ".tif", photo.mid(exif + 6, length - 8));
+        }
+    }
+    // What the date is read from when a run starts from geotagged copies.
     const QTemporaryDir scratch;
     const QString path = scratch.filePath("photo.jpg");
-    WriteSeed(folder, "no-exif.jpg", MinimalJpeg());
-    WriteSampleJpeg(path, taken);
-    WriteSeed(folder, "original.jpg", FileBytes(path));
-    WriteSampleJpeg(path, taken, "45");
-    WriteSeed(folder, "subseconds.jpg", FileBytes(path));
-    // What the date is read from when a run starts from geotagged copies.
+    WriteSampleJpeg(path, QDateTime(QDate(2016, 5, 12), QTime(10, 25, 50)), "45");
     const QTemporaryDir geotagged;
     WriteGeotaggedCopy(path, geotagged.path(), {-33.8567844, 151.2152967, -2.5, 359.9});
     WriteSeed(folder, "geotagged.jpg", FileBytes(geotagged.filePath("photo.jpg")));
-    WriteSampleJpeg(path, std::nullopt);
-    WriteExifTags(path, {{"Exif.Image.DateTime", "2016-05-12 10:25:50"}});
-    WriteSeed(folder, "image-date.jpg", FileBytes(path));
-    WriteSampleJpeg(path, std::nullopt);
-    WriteExifTags(path, {{"Exif.Photo.DateTimeOriginal", "0000:00:00 00:00:00"},
-                         {"Exif.Photo.DateTimeDigitized", "2016:05:12 10:25:51"}});
-    WriteSeed(folder, "blanked-original.jpg", FileBytes(path));
 }
 
 // The date seeds, and photos that carry a thumbnail, upright and turned.

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <exiv2/exiv2.hpp>
 
@@ -115,6 +116,32 @@ void WriteSampleJpeg(const QString& path, const std::optional<QDateTime>& dateTi
     if (!subSeconds.isEmpty())
         tags.emplace_back(QStringLiteral("Exif.Photo.SubSecTimeOriginal"), subSeconds);
     WriteExifTags(path, tags);
+}
+
+std::vector<std::pair<QString, QByteArray>> ExifDateSamples() {
+    const QDateTime taken(QDate(2016, 5, 12), QTime(10, 25, 50));
+    const QTemporaryDir scratch;
+    const QString path = scratch.filePath(QStringLiteral("photo.jpg"));
+    const auto bytes = [&path] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            Fail(QStringLiteral("cannot read %1").arg(path));
+        return file.readAll();
+    };
+    std::vector<std::pair<QString, QByteArray>> samples;
+    samples.emplace_back(QStringLiteral("no-exif.jpg"), MinimalJpeg());
+    WriteSampleJpeg(path, taken);
+    samples.emplace_back(QStringLiteral("original.jpg"), bytes());
+    WriteSampleJpeg(path, taken, QStringLiteral("45"));
+    samples.emplace_back(QStringLiteral("subseconds.jpg"), bytes());
+    WriteSampleJpeg(path, std::nullopt);
+    WriteExifTags(path, {{QStringLiteral("Exif.Image.DateTime"), QStringLiteral("2016-05-12 10:25:50")}});
+    samples.emplace_back(QStringLiteral("image-date.jpg"), bytes());
+    WriteSampleJpeg(path, std::nullopt);
+    WriteExifTags(path, {{QStringLiteral("Exif.Photo.DateTimeOriginal"), QStringLiteral("0000:00:00 00:00:00")},
+                         {QStringLiteral("Exif.Photo.DateTimeDigitized"), QStringLiteral("2016:05:12 10:25:51")}});
+    samples.emplace_back(QStringLiteral("blanked-original.jpg"), bytes());
+    return samples;
 }
 
 void SetModificationTime(const QString& path, const QDateTime& time) {

@@ -86,6 +86,12 @@ QByteArray MinimalJpeg();
 void WriteSampleJpeg(const QString& path, const std::optional<QDateTime>& dateTimeOriginal,
                      const QString& subSeconds = {});
 
+// Small JPEGs that try the capture-date rules, by file name: no EXIF, a
+// DateTimeOriginal with and without sub-seconds, only the image's date, a blanked
+// DateTimeOriginal beside a DateTimeDigitized. Throws std::runtime_error on
+// failure.
+std::vector<std::pair<QString, QByteArray>> ExifDateSamples();
+
 // Writes EXIF tags (key such as "Exif.Image.DateTime", text value) into an
 // existing JPEG; "Xmp." keys go into its XMP packet, as drone cameras write
 // theirs. Throws std::runtime_error on failure.

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the Debian 12 packages that building, running and testing Quindle need;
-# with "fuzz", also the clang toolchain that the fuzz targets need. Idempotent:
+# with "fuzz", also the clang toolchain that the fuzz targets need; with
+# "windows", the mingw-w64 cross compiler and wine that make test-windows needs. Idempotent:
 # packages already present are skipped, and apt is not touched at all when
 # nothing is missing.
 set -eu
@@ -33,6 +34,15 @@ llvm
 "
 if [ "${1:-}" = "fuzz" ]; then
     PACKAGES="$PACKAGES $FUZZ_PACKAGES"
+fi
+# The EXIF plugin cross-built as exif.dll and run under wine.
+WINDOWS_PACKAGES="
+g++-mingw-w64-x86-64
+g++-mingw-w64-i686
+wine64
+"
+if [ "${1:-}" = "windows" ]; then
+    PACKAGES="$PACKAGES $WINDOWS_PACKAGES"
 fi
 # The tools the benchmarks compare Quindle with. The harness reports one that is
 # missing as skipped, so failing to install them stops nothing.

@@ -13,8 +13,8 @@ int main(int argc, char* argv[]) {
     try {
         for (const int lines : {100'000, 1'000'000})
             std::printf("%s\n", qPrintable(BenchLogPath(lines)));
-        for (const BenchFlight& flight :
-             {BenchFlightOf(2000), BenchCameraFlightOf(2000), BenchCameraFlightOf(300)})
+        for (const BenchFlight& flight : {BenchFlightOf(2000), BenchCameraFlightOf(2000),
+                                          BenchCameraFlightOf(300), BenchFlightOf(1)})
             std::printf("%s (%lld photos)\n", qPrintable(flight.logPath),
                         static_cast<long long>(flight.photoPaths.size()));
         return 0;

@@ -354,7 +354,8 @@ TEST_P(CliSystemLocaleTest, ChoosesTheLanguageAndItsFileBesideTheProgram) {
         QDir(cli.Folder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("Language_DE.dat"), QStringLiteral("exif.so"),
-                                  QStringLiteral("quindle-cli")}));
+                                  QStringLiteral("quindle-cli"),
+                                  QStringLiteral("quindle-cli-plot")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,7 +14,7 @@ struct CliOutcome {
     QString err;
 };
 
-// quindle-cli with the EXIF plugin beside it, copied into a temporary folder of
+// quindle-cli with its picture program and the EXIF plugin beside it, copied into a temporary folder of
 // its own. The program reads and creates its language files beside itself, so
 // a run of the copy writes nothing beside the build's programs and finds only
 // the language files that a test puts there.
