@@ -6,6 +6,7 @@
 
 #include "CaptureTimeTags.h"
 #include "ExifDate.h"
+#include "GeotagCopy.h"
 #include "Libexiv2Date.h"
 #include "SampleFlight.h"
 
@@ -293,9 +294,14 @@ TEST(CaptureTimeReaderOnPhotos, AgreesWithLibexiv2OnEveryPhotoAndItsDamagedCopie
     for (const QString& path : WriteSampleFlight(folder.path(), plan).photoPaths)
         photos.emplace_back(path, FileBytes(path));
     const QDir cameras(QStringLiteral(QUINDLE_CAMERA_PHOTOS));
-    for (const QString& name : cameras.entryList({QStringLiteral("*.jpg")}, QDir::Files))
+    // A run may start from geotagged copies: their rewritten EXIF blocks too.
+    const QTemporaryDir geotagged;
+    for (const QString& name : cameras.entryList({QStringLiteral("*.jpg")}, QDir::Files)) {
         photos.emplace_back(name, FileBytes(cameras.filePath(name)));
-    ASSERT_GE(photos.size(), 14u);
+        WriteGeotaggedCopy(cameras.filePath(name), geotagged.path(), {-33.85678, 151.2153, -2.5, 359.9});
+        photos.emplace_back("geotagged " + name, FileBytes(geotagged.filePath(name)));
+    }
+    ASSERT_GE(photos.size(), 16u);
 
     int dated = 0;
     for (const auto& [name, bytes] : photos) {
@@ -311,8 +317,9 @@ TEST(CaptureTimeReaderOnPhotos, AgreesWithLibexiv2OnEveryPhotoAndItsDamagedCopie
         }
         EXPECT_EQ(Disagreement(bytes), "") << name.toStdString();
     }
-    // All but the photo without EXIF and the camera photo whose date has 92 seconds.
-    EXPECT_EQ(dated, int(photos.size()) - 2);
+    // All but the photo without EXIF and the camera photo whose date has 92
+    // seconds, with its geotagged copy.
+    EXPECT_EQ(dated, int(photos.size()) - 3);
     EXPECT_EQ(ReaderDate(FileBytes(cameras.filePath("phone.jpg"))), Date("2013:05:10 15:21:35"));
 }
 
