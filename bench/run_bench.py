@@ -151,6 +151,9 @@ class Harness:
     def timed_into_empty_folder(self, command: list) -> Sample:
         shutil.rmtree(self.geotag_out, ignore_errors=True)
         self.geotag_out.mkdir()
+        # Each side writes gigabytes: the one before must not leave its dirty
+        # pages for this one to wait on.
+        subprocess.run(["sync"], check=True)
         seconds = self.wall(command)
         shutil.rmtree(self.geotag_out)
         return Sample(seconds, {})
