@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -238,7 +239,7 @@ const HostileCase kCases[] = {
          };
          return fixture;
      },
-     1, QStringLiteral("Cannot write the photo log %1photolog.txt: File too large\n"),
+     1, QStringLiteral("Cannot write the photo log %1photolog.txt: %3\n"),
      Photolog::Kept},
     {"LanguageWithoutAFile",
      [](const Flight&) {
@@ -277,7 +278,8 @@ TEST_P(CliHostileInput, EndsWithAMessageAndChangesNothingElse) {
     EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err.toStdString();
     EXPECT_EQ(outcome.err, QString(c.message)
                                .replace(QStringLiteral("%1"), f.flight.photoFolder)
-                               .replace(QStringLiteral("%2"), QFileInfo(f.dir.path()).fileName()));
+                               .replace(QStringLiteral("%2"), QFileInfo(f.dir.path()).fileName())
+                               .replace(QStringLiteral("%3"), SystemErrorText(EFBIG)));
     std::map<QString, QByteArray> after = Snapshot(f.dir.path());
     if (c.photolog == Photolog::Rewritten) {
         c.check(f, QString::fromStdString(ReadFile(f.Photolog())));

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -188,7 +190,8 @@ TEST_F(GeotagCopyTest, FailedWriteLeavesTheEarlierCopyWholeAndNoPartialFile) {
     const std::string message =
         CopyUnderSizeLimit(photo, target.path(), static_cast<rlim_t>(earlier.size() / 2));
     EXPECT_NE(
-        message.find("Cannot write the geotagged copy " + copy.toStdString() + ": File too large"),
+        message.find("Cannot write the geotagged copy " + copy.toStdString() + ": " +
+                     SystemErrorText(EFBIG).toStdString()),
         std::string::npos)
         << message;
     EXPECT_EQ(ReadFile(copy), earlier);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <cstring>
 #include <stdexcept>
 
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const std::string& bytes) {
@@ -24,4 +25,8 @@ std::string ReadFile(const QString& path) {
 
 QString PhotologPathOf(const QString& photoFolder) {
     return photoFolder + QStringLiteral("photolog.txt");
+}
+
+QString SystemErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
 }
