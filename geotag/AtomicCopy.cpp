@@ -3,7 +3,6 @@
 #include "GeotagError.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -30,15 +29,6 @@
 #endif
 
 namespace {
-
-// A file size limit must fail the write with EFBIG, not end the program halfway
-// through a copy.
-void IgnoreFileSizeSignal() {
-#if defined(SIGXFSZ)
-    static std::once_flag ignored;
-    std::call_once(ignored, [] { std::signal(SIGXFSZ, SIG_IGN); });
-#endif
-}
 
 std::string ErrorText(int error) {
     return std::strerror(error);
@@ -100,7 +90,6 @@ std::size_t SourcePhoto::ReadAt(std::uint64_t offset, unsigned char* into, std::
 
 AtomicCopy::AtomicCopy(const std::string& folder, const std::string& name)
     : finalPath_(folder + "/" + name) {
-    IgnoreFileSizeSignal();
     // Another run may have left a temporary file of the same random name.
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         tempPath_ = folder + "/" + TempName(name);

@@ -1,6 +1,7 @@
 #include "GeotagCopy.h"
 #include "GeotagError.h"
 #include "GeotagTestSupport.h"
+#include "OutputRun.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -162,6 +163,8 @@ std::string CopyUnderSizeLimit(const QString& photo, const QString& target, rlim
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
+        // As the programs do at their start: the limit fails the write.
+        IgnoreFileSizeSignal();
         const rlimit size{limit, limit};
         setrlimit(RLIMIT_FSIZE, &size);
         std::string message = "copied";
