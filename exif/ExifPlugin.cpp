@@ -33,13 +33,13 @@ namespace {
 constexpr double kNoDate = -700000;
 
 // A JPEG's date tags lie in the first directories of its EXIF block, before
-// the maker note and the thumbnail, normally within its first few kilobytes:
-// one read of the head, as large as the open + read floor's, usually holds
-// them; copying more from the page cache would cost more than all the rest of
-// the reading. What lies further in
-// is read as far as it is needed, but never past kMostHeadBytes: a huge or
-// endless file costs a bounded read.
-constexpr size_t kFirstReadBytes = 16 * 1024;
+// the maker note and the thumbnail, normally within its first few kilobytes
+// (a phone's 30 KB block: within 4.5 KB): one read of two pages usually holds
+// them. Copying from the page cache is most of a warm read's cost, so the
+// first read is kept small; what lies further in is read as far as it is
+// needed, but never past kMostHeadBytes: a huge or endless file costs a
+// bounded read.
+constexpr size_t kFirstReadBytes = 8 * 1024;
 constexpr size_t kMostHeadBytes = 4 * 1024 * 1024;
 
 // Only a regular file is read: a FIFO or a device could block or never end. It

@@ -57,9 +57,19 @@ double FromMilliseconds(std::int64_t ms) {
 }
 
 QString TimeDisplay(double value) {
+    // Written out by hand: QTime's formatting, once per photo, cost more than
+    // the rest of the photo's line.
     const std::int64_t ofDay = std::llabs(ToMilliseconds(value)) % kMillisecondsPerDay;
-    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ofDay))
-        .toString(QStringLiteral("hh:mm:ss"));
+    const auto seconds = static_cast<int>(ofDay / 1000);
+    const int fields[] = {seconds / 3600, seconds / 60 % 60, seconds % 60};
+    QChar text[8];
+    for (int i = 0; i < 3; ++i) {
+        text[3 * i] = QChar(u'0' + fields[i] / 10);
+        text[3 * i + 1] = QChar(u'0' + fields[i] % 10);
+        if (i < 2)
+            text[3 * i + 2] = QChar(u':');
+    }
+    return QString(text, 8);
 }
 
 QString DateTimeDisplay(double value) {

@@ -60,7 +60,9 @@ bool WriteAll(QSaveFile& file, const QByteArray& bytes) {
 
 // A name as one memo line: a tab or line break in it shows as "?".
 QString ShownName(QString name) {
-    std::replace_if(name.begin(), name.end(), BreaksARow, QChar(u'?'));
+    // Looked for first: a name without them is shared, not copied.
+    if (std::any_of(name.cbegin(), name.cend(), BreaksARow))
+        std::replace_if(name.begin(), name.end(), BreaksARow, QChar(u'?'));
     return name;
 }
 
@@ -161,19 +163,17 @@ OutputRunResult OutputRun::Execute() {
     ReportSettings(shownFolder, FromMilliseconds(differenceMs));
     view_.SetCaption(shownFolder);
     QStringList unreadableNames;
-    QStringList photos = ListPhotos(folder, &unreadableNames);
-    result_.photoCount = static_cast<int>(photos.size());
-    view_.AddMemoLine(QString::number(photos.size() + unreadableNames.size()) + QLatin1Char(' ') +
+    const QStringList listed = ListPhotos(folder, &unreadableNames);
+    result_.photoCount = static_cast<int>(listed.size());
+    view_.AddMemoLine(QString::number(listed.size() + unreadableNames.size()) + QLatin1Char(' ') +
                       Text("files found.\n"));
     ReportUnreadableNames(unreadableNames);
     view_.SetProgressMaximum(result_.photoCount);
     tidyUp.BeginWait();
-    SortPhotoList(photos);
-    view_.AddMemoLine(Text("Gathering data. Please wait... (Press ESC to abort)"));
-
-    const std::optional<PhotoTimes> times = ReadPhotoTimes(photos, differenceMs);
+    const std::optional<PhotoTimes> times = ReadPhotoTimes(listed, differenceMs);
     if (!times)
         return Stopped();
+    const QStringList& photos = times->photos;
     KeepMatching(events, photos, times->correctedMs);
     ReportPhotos(photos, times->taken, lines);
     result_.pairedCount = CountsOf(result_.matching).paired;
@@ -215,16 +215,21 @@ QString OutputRun::PhotoTimeOriginLine() const {
     return Text("Using file time (no EXIF.DLL found!)");
 }
 
-std::optional<OutputRun::PhotoTimes> OutputRun::ReadPhotoTimes(const QStringList& photos,
+std::optional<OutputRun::PhotoTimes> OutputRun::ReadPhotoTimes(const QStringList& listed,
                                                                std::int64_t differenceMs) {
-    PhotoTimesAhead ahead(photos, photoTimes_.timeOf,
+    // The helpers read in the listing's order while this thread sorts the names.
+    PhotoTimesAhead ahead(listed, photoTimes_.timeOf,
                           photoTimes_.threadSafe ? PhotoTimesAhead::HelpersForThisMachine() : 0);
+    const std::vector<qsizetype> order = PhotoListOrder(listed);
+    view_.AddMemoLine(Text("Gathering data. Please wait... (Press ESC to abort)"));
     PhotoTimes times;
-    times.taken.reserve(static_cast<size_t>(photos.size()));
-    times.correctedMs.reserve(static_cast<size_t>(photos.size()));
-    for (qsizetype i = 0; i < photos.size(); ++i) {
+    times.photos.reserve(listed.size());
+    times.taken.reserve(order.size());
+    times.correctedMs.reserve(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
         view_.StepProgress();
-        times.taken.push_back(ahead.At(i));
+        times.photos << listed[order[i]];
+        times.taken.push_back(ahead.At(order[i]));
         times.correctedMs.push_back(ToMilliseconds(times.taken.back()) + differenceMs);
         if (i % kPhotosBetweenEventRuns == 0)
             view_.ProcessPendingEvents();
@@ -296,14 +301,18 @@ void OutputRun::ReportPhotos(const QStringList& photos, const std::vector<double
     for (size_t i = 0; i < takenTimes.size(); ++i) {
         const QString& name = matching.photoNames[qsizetype(i)];
         const int event = matching.eventOfPhoto[i];
-        QString memoLine = ShownName(name) + QStringLiteral(": ? ") +
-                           TimeDisplay(FromMilliseconds(matching.photoMs[i]));
+        // One allocation per line: thousands of them go out in a run.
+        QString memoLine;
+        memoLine.reserve(name.size() + 32);
+        memoLine += ShownName(name);
+        memoLine += QLatin1String(": ? ");
+        memoLine += TimeDisplay(FromMilliseconds(matching.photoMs[i]));
         if (event == PhotoPairing::kUnpaired) {
             if (fileSkipped.isEmpty())
                 fileSkipped = QLatin1Char(' ') + Text("File skipped:");
             memoLine += fileSkipped + UnpairedReason(photos[qsizetype(i)], takenTimes[i]);
         } else {
-            memoLine += QStringLiteral(" ok.");
+            memoLine += QLatin1String(" ok.");
             // Grid row 1 is the first event.
             lines << name + RowTail(table_, event + 1, settings_.switches, settings_.dataSeperator);
         }

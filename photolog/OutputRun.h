@@ -128,11 +128,12 @@ private:
     void ReportUnreadableNames(const QStringList& names);
     void ReportSettings(const QString& shownFolder, double difference);
     struct PhotoTimes {
+        QStringList photos;                    // sorted
         std::vector<double> taken;             // as read: EXIF or file time
         std::vector<std::int64_t> correctedMs; // on the log's clock
     };
-    // The times of the photos in their order; nothing when stopped.
-    std::optional<PhotoTimes> ReadPhotoTimes(const QStringList& photos, std::int64_t differenceMs);
+    // The photos of a listing sorted, with their times; nothing when stopped.
+    std::optional<PhotoTimes> ReadPhotoTimes(const QStringList& listed, std::int64_t differenceMs);
     // Per photo: the index of its event, PhotoPairing::kUnpaired when it has none.
     std::vector<int> PairedEvents(const std::vector<std::int64_t>& eventMs,
                                   const std::vector<std::int64_t>& photoMs,

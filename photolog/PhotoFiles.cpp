@@ -10,6 +10,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <numeric>
+#include <string_view>
 
 #if defined(_WIN32)
 #include <filesystem>
@@ -68,6 +70,24 @@ bool DecodesFaithfully(const QString& name, const char* bytes) {
     return QFile::encodeName(name) == bytes;
 }
 
+bool IsAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Every name of the folder is looked at: one of thousands costs no allocation
+// unless it is kept.
+bool MayBePhotoName(std::string_view bytes) {
+    // The suffix is ASCII and so are its bytes in the file system's encoding.
+    const auto endsWith = [bytes](std::string_view suffix) {
+        return bytes.size() >= suffix.size() &&
+               std::equal(suffix.rbegin(), suffix.rend(), bytes.rbegin(), [](char s, char b) {
+                   return s == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+               });
+    };
+    return endsWith(".jpg") || endsWith(".jpeg");
+}
+
 } // namespace
 
 // Read with the system's own listing: QDir built a file information object per
@@ -79,10 +99,15 @@ QStringList ListPhotos(const QString& folder, QStringList* unreadableNames) {
     if (listing == nullptr)
         return paths;
     while (const dirent* entry = readdir(listing)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (!IsPhotoName(name) || !IsRegularFile(listing, *entry))
+        const std::string_view bytes(entry->d_name);
+        if (!MayBePhotoName(bytes) || !IsRegularFile(listing, *entry))
             continue;
-        if (DecodesFaithfully(name, entry->d_name))
+        // ASCII decodes the same in every encoding the system may use.
+        const QString name = IsAscii(bytes) ? QString::fromLatin1(bytes.data(), bytes.size())
+                                            : QFile::decodeName(entry->d_name);
+        if (!IsPhotoName(name))
+            continue;
+        if (IsAscii(bytes) || DecodesFaithfully(name, entry->d_name))
             paths << folder + name;
         else if (unreadableNames != nullptr)
             *unreadableNames << name;
@@ -112,17 +137,28 @@ qsizetype SharedFolderLength(const QStringList& paths) {
 
 } // namespace
 
-void SortPhotoList(QStringList& paths) {
+std::vector<qsizetype> PhotoListOrder(const QStringList& paths) {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(false);
     collator.setIgnorePunctuation(false);
     // Comparing the names alone spares the collator the folder, most of each path.
     const qsizetype folder = SharedFolderLength(paths);
-    std::stable_sort(
-        paths.begin(), paths.end(), [&collator, folder](const QString& a, const QString& b) {
-            return collator.compare(QStringView(a).mid(folder), QStringView(b).mid(folder)) < 0;
-        });
+    std::vector<qsizetype> order(static_cast<size_t>(paths.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return collator.compare(QStringView(paths[a]).mid(folder),
+                                QStringView(paths[b]).mid(folder)) < 0;
+    });
+    return order;
+}
+
+void SortPhotoList(QStringList& paths) {
+    QStringList sorted;
+    sorted.reserve(paths.size());
+    for (const qsizetype index : PhotoListOrder(paths))
+        sorted << paths[index];
+    paths = std::move(sorted);
 }
 
 double FileModificationTime(const QString& path) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // Photo discovery: which files of a folder are photos, their order and their
 // capture times.
 
@@ -22,6 +24,8 @@ QStringList ListPhotos(const QString& folder, QStringList* unreadableNames = nul
 // By full path, ignoring letter case, in the user locale's collation, with no
 // numeric ordering of digit runs.
 void SortPhotoList(QStringList& paths);
+// The same order as the indexes of the paths, equal paths in their order.
+std::vector<qsizetype> PhotoListOrder(const QStringList& paths);
 
 // The capture time of a photo: the EXIF plugin's value when the plugin is in use,
 // otherwise the file's modification time in local time; 0 when that cannot be

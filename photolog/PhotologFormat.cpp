@@ -5,6 +5,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <string>
 
 std::optional<QChar> SeparatorChar(int dataSeperator) {
     switch (dataSeperator) {
@@ -37,17 +38,23 @@ std::optional<QString> LayoutCommentLine(int dataFormat) {
 QString RowTail(const TriggerTable& table, int row, const std::vector<bool>& switches,
                 int dataSeperator) {
     const std::optional<QChar> separator = SeparatorChar(dataSeperator);
-    QString tail;
     if (!separator)
-        return tail;
+        return {};
+    // Put together in the table's own UTF-8 and decoded once: a photo log of
+    // thousands of rows is written in a few milliseconds. Separator and comma
+    // are ASCII, so no character is split.
+    thread_local std::string tail;
+    tail.clear();
     const int columns = std::min<int>(table.ColCount(), static_cast<int>(switches.size()));
     for (int c = 0; c < columns; ++c) {
         if (!switches[static_cast<size_t>(c)])
             continue;
-        tail += *separator;
-        tail += table.Cell(c, row).replace(QLatin1Char(','), QLatin1Char('.'));
+        tail += static_cast<char>(separator->unicode());
+        const size_t cellStart = tail.size();
+        tail += table.CellUtf8(c, row);
+        std::replace(tail.begin() + static_cast<std::ptrdiff_t>(cellStart), tail.end(), ',', '.');
     }
-    return tail;
+    return QString::fromUtf8(tail.data(), static_cast<qsizetype>(tail.size()));
 }
 
 bool WritesAnyColumn(const TriggerTable& table, const std::vector<bool>& switches,

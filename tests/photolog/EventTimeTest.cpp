@@ -100,6 +100,7 @@ TEST(DateTimeValue, TimeDisplayShowsTheTimeOfDayOfTheAbsoluteAmount) {
     EXPECT_EQ(TimeDisplay(-oneHourTwoSeconds), "01:00:02");
     EXPECT_EQ(TimeDisplay(3 + oneHourTwoSeconds), "01:00:02");
     EXPECT_EQ(TimeDisplay(-700000), "00:00:00");
+    EXPECT_EQ(TimeDisplay(86399.0 / 86400), "23:59:59");
     EXPECT_EQ(TimeDisplay(0.5 + 0.999 / 86400), "12:00:00"); // milliseconds are cut off
 }
 
