@@ -3,8 +3,8 @@
 #include "ColumnArrangement.h"
 #include "ConsoleRunView.h"
 #include "ExifDll.h"
+#if defined(QUINDLE_CLI_FULL)
 #include "GeotagRun.h"
-#if defined(QUINDLE_CLI_PICTURES)
 #include "MatchingPlot.h"
 #endif
 #include "Multilang.h"
@@ -15,7 +15,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#if defined(QUINDLE_CLI_PICTURES)
+#if defined(QUINDLE_CLI_FULL)
 #include <QImageWriter>
 #endif
 #include <QSaveFile>
@@ -185,7 +185,7 @@ private:
     QStringList messages_;
 };
 
-#if defined(QUINDLE_CLI_PICTURES)
+#if defined(QUINDLE_CLI_FULL)
 // The picture as a PNG, written whole or not at all; the reason when it cannot be.
 std::optional<QString> WritePicture(const QString& path, const QImage& picture) {
     QSaveFile file(path);
@@ -208,7 +208,6 @@ void DrawMatching(const CliOptions& options, const TriggerTable& table,
                        QStringLiteral(" %1 (%2). ").arg(options.plotPath, *problem) +
                        multiLang.GetText(QStringLiteral("The photo log was written."))};
 }
-#endif
 
 QString GeotagFolder(const CliOptions& options) {
     return QFileInfo(options.geotagFolder).absoluteFilePath();
@@ -235,6 +234,7 @@ bool Geotag(const TriggerTable& table, const CliOptions& options, const OutputRu
                        multiLang.GetText(QStringLiteral("The photo log was written."))};
     return !geotag.stopped;
 }
+#endif
 
 } // namespace
 
@@ -260,19 +260,21 @@ CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stop
         // Counters are read as loaded, before the layout moves the columns.
         const double startCounter = StartCounter(table, options, multiLang);
         const Layout layout = ApplyLayout(table, options, multiLang);
+#if defined(QUINDLE_CLI_FULL)
         CheckGeotagging(table, options, multiLang);
+#endif
         exifPlugin.Finish();
         ConsoleRunView view(stopFlag, !options.quiet, StderrIsTerminal());
         const OutputRunResult result =
             RunOutput(table, options, layout, startCounter, multiLang, view);
         if (result.stopped)
             return kExitInterrupted;
-#if defined(QUINDLE_CLI_PICTURES)
+#if defined(QUINDLE_CLI_FULL)
         if (!options.plotPath.isEmpty())
             DrawMatching(options, table, result, multiLang);
-#endif
         if (!options.geotagFolder.isEmpty() && !Geotag(table, options, result, multiLang, view))
             return kExitInterrupted;
+#endif
         return kExitWritten;
     } catch (const TriggerLogStopped&) {
         exifPlugin.Finish();

@@ -128,14 +128,26 @@ std::variant<CliOptions, CliUsageError> ReadOptions(const QCommandLineParser& pa
     return options;
 }
 
+// Whether an argument names the option, with one dash or two, its value
+// attached or not; a value that looks like it counts too, and costs no more
+// than a run of the program that can do everything.
+bool NamesOption(const QStringList& arguments, QLatin1String name) {
+    return std::any_of(arguments.begin(), arguments.end(), [name](const QString& argument) {
+        const QStringView option = QStringView(argument).mid(argument.startsWith(u"--") ? 2 : 1);
+        return argument.startsWith(u'-') &&
+               (option == name ||
+                (option.startsWith(name) && option.mid(name.size()).startsWith(u'=')));
+    });
+}
+
 } // namespace
 
 bool WantsPicture(const QStringList& arguments) {
-    return std::any_of(arguments.begin(), arguments.end(), [](const QString& argument) {
-        return argument == QStringLiteral("--plot") || argument == QStringLiteral("-plot") ||
-               argument.startsWith(QStringLiteral("--plot=")) ||
-               argument.startsWith(QStringLiteral("-plot="));
-    });
+    return NamesOption(arguments, QLatin1String("plot"));
+}
+
+bool WantsGeotaggedCopies(const QStringList& arguments) {
+    return NamesOption(arguments, QLatin1String("geotag"));
 }
 
 std::variant<CliOptions, CliUsageError> ParseCliArguments(const QStringList& arguments) {

@@ -27,6 +27,8 @@ struct CliOptions {
 // Whether the arguments ask for a picture, which needs a GUI application object
 // (the painter's fonts); known before the arguments are read in full.
 bool WantsPicture(const QStringList& arguments);
+// Whether they ask for geotagged copies, known as early.
+bool WantsGeotaggedCopies(const QStringList& arguments);
 
 // What is wrong with the command line, in a short sentence.
 struct CliUsageError {

@@ -2,10 +2,10 @@
 #include "CliOptions.h"
 #include "OutputRun.h"
 
-#if defined(QUINDLE_CLI_PICTURES)
+#if defined(QUINDLE_CLI_FULL)
 #include <QGuiApplication>
 #else
-#include "PictureProgram.h"
+#include "FullProgram.h"
 
 #include <QCoreApplication>
 #endif
@@ -34,7 +34,7 @@ void PrintUsage(const QString& problem) {
 // A picture needs the painter's fonts, hence a GUI application; a batch run
 // without one starts faster and needs no display plugin.
 std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char* argv[]) {
-#if defined(QUINDLE_CLI_PICTURES)
+#if defined(QUINDLE_CLI_FULL)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -66,9 +66,9 @@ int main(int argc, char* argv[]) {
             std::fputs(CliUsageText().toLocal8Bit().constData(), stdout);
             return kExitWritten;
         }
-#if !defined(QUINDLE_CLI_PICTURES)
-        if (WantsPicture(arguments))
-            return RunPictureProgram(arguments, InterruptRequested);
+#if !defined(QUINDLE_CLI_FULL)
+        if (NeedsFullProgram(arguments))
+            return RunFullProgram(arguments, InterruptRequested);
 #endif
         const auto parsed = ParseCliArguments(arguments);
         if (const auto* usage = std::get_if<CliUsageError>(&parsed)) {

@@ -267,6 +267,26 @@ TEST_F(CliTest, GeotagCopiesThePairedPhotosAndFaultsStillLeaveThePhotolog) {
     EXPECT_TRUE(QFile::exists(PhotologPath()));
 }
 
+// A plain run loads neither the GUI libraries nor libexiv2: it runs without the
+// full program, and hands every form of --plot and --geotag to it.
+TEST_F(CliTest, OnlyPicturesAndGeotaggedCopiesNeedTheFullProgram) {
+    ASSERT_TRUE(QFile::remove(cli.Folder() + QStringLiteral("/quindle-cli-full")));
+    const CliOutcome plain = RunCli(Args({QStringLiteral("--quiet")}));
+    EXPECT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+    ASSERT_TRUE(QFile::remove(PhotologPath()));
+
+    const QString target = dir.filePath(QStringLiteral("tagged"));
+    const QString picture = dir.filePath(QStringLiteral("matching.png"));
+    for (const QStringList& more :
+         {QStringList{QStringLiteral("--geotag"), target}, {QStringLiteral("-geotag=") + target},
+          {QStringLiteral("--plot=") + picture}, {QStringLiteral("-plot"), picture}}) {
+        const CliOutcome handedOver = RunCli(Args(more));
+        EXPECT_EQ(handedOver.exitCode, 1) << more.join(' ').toStdString();
+        EXPECT_TRUE(handedOver.err.contains("cannot start")) << handedOver.err.toStdString();
+        EXPECT_FALSE(QFile::exists(PhotologPath()));
+    }
+}
+
 TEST_F(CliTest, GeotagRefusalsComeBeforeAnythingIsWritten) {
     const QString noPositions =
         WriteFile(dir, QStringLiteral("plain.txt"),
@@ -355,7 +375,7 @@ TEST_P(CliSystemLocaleTest, ChoosesTheLanguageAndItsFileBesideTheProgram) {
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("Language_DE.dat"), QStringLiteral("exif.so"),
                                   QStringLiteral("quindle-cli"),
-                                  QStringLiteral("quindle-cli-plot")}));
+                                  QStringLiteral("quindle-cli-full")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -27,7 +27,7 @@ CliCopy::CliCopy(const QString& parent) : dir_(TemplateIn(parent)) {
                        .arg(TemplateIn(parent), dir_.errorString());
         return;
     }
-    for (const QString& file : {QStringLiteral(QUINDLE_CLI), QStringLiteral(QUINDLE_CLI_PLOT),
+    for (const QString& file : {QStringLiteral(QUINDLE_CLI), QStringLiteral(QUINDLE_CLI_FULL),
                                 QStringLiteral(QUINDLE_EXIF_PLUGIN)})
         if (problem_ = CopyInto(file, dir_.path()); !problem_.isEmpty())
             return;

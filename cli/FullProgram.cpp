@@ -1,6 +1,7 @@
-#include "PictureProgram.h"
+#include "FullProgram.h"
 
 #include "CliJob.h"
+#include "CliOptions.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,8 +13,12 @@
 #include <csignal>
 #endif
 
-int RunPictureProgram(const QStringList& arguments, const std::atomic<bool>& interrupted) {
-    QString program = QDir(QCoreApplication::applicationDirPath()).filePath(kPictureProgram);
+bool NeedsFullProgram(const QStringList& arguments) {
+    return WantsPicture(arguments) || WantsGeotaggedCopies(arguments);
+}
+
+int RunFullProgram(const QStringList& arguments, const std::atomic<bool>& interrupted) {
+    QString program = QDir(QCoreApplication::applicationDirPath()).filePath(kFullProgram);
 #if defined(_WIN32)
     program += QStringLiteral(".exe");
 #endif
