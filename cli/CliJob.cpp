@@ -8,6 +8,7 @@
 #include "MatchingPlot.h"
 #endif
 #include "Multilang.h"
+#include "OtherCore.h"
 #include "OutputRun.h"
 #include "PhotoPaths.h"
 #include "TriggerLogReader.h"
@@ -165,6 +166,7 @@ public:
         loader_ = std::thread([this, folder = QCoreApplication::applicationDirPath()] {
             LoadExifLibrary(folder, [this](const QString& message) { messages_ << message; });
         });
+        KeepOffThisCore(loader_);
     }
     ExifPluginLoading(const ExifPluginLoading&) = delete;
     ExifPluginLoading& operator=(const ExifPluginLoading&) = delete;

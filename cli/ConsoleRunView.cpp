@@ -18,11 +18,15 @@ void ConsoleRunView::AddMemoLine(const QString& line) {
     const bool barShown = progressShown_;
     HideProgress();
     // A line with a line feed shows as two lines in the memo, and so it does here.
-    const QByteArray bytes = line.toLocal8Bit();
+    const qsizetype most = encoder_.requiredSpace(line.size()) + 1;
+    if (lineBytes_.size() < most)
+        lineBytes_.resize(most);
+    char* end = encoder_.appendToBuffer(lineBytes_.data(), line);
+    *end++ = '\n';
     // No flush per line: a terminal gets each line as it ends anyway, and a file
     // or pipe in blocks, one write for many photos (messages flush it first).
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fputc('\n', stdout);
+    std::fwrite(lineBytes_.constData(), 1, static_cast<size_t>(end - lineBytes_.constData()),
+                stdout);
     if (barShown)
         DrawProgress();
 }

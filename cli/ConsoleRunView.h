@@ -2,6 +2,9 @@
 
 #include "OutputRun.h"
 
+#include <QByteArray>
+#include <QStringEncoder>
+
 #include <atomic>
 #include <cstdio>
 
@@ -38,4 +41,7 @@ private:
     int position_ = 0;
     int maximum_ = 0;
     int drawnWidth_ = -1;
+    // Each line is encoded into the same buffer: thousands of lines go out in a run.
+    QStringEncoder encoder_{QStringConverter::System, QStringConverter::Flag::Stateless};
+    QByteArray lineBytes_;
 };

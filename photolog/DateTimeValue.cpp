@@ -56,20 +56,24 @@ double FromMilliseconds(std::int64_t ms) {
     return static_cast<double>(ms) / static_cast<double>(kMillisecondsPerDay);
 }
 
-QString TimeDisplay(double value) {
+void AppendTimeDisplay(QString& text, std::int64_t ms) {
     // Written out by hand: QTime's formatting, once per photo, cost more than
     // the rest of the photo's line.
-    const std::int64_t ofDay = std::llabs(ToMilliseconds(value)) % kMillisecondsPerDay;
+    const std::int64_t ofDay = std::llabs(ms) % kMillisecondsPerDay;
     const auto seconds = static_cast<int>(ofDay / 1000);
     const int fields[] = {seconds / 3600, seconds / 60 % 60, seconds % 60};
-    QChar text[8];
     for (int i = 0; i < 3; ++i) {
-        text[3 * i] = QChar(u'0' + fields[i] / 10);
-        text[3 * i + 1] = QChar(u'0' + fields[i] % 10);
-        if (i < 2)
-            text[3 * i + 2] = QChar(u':');
+        if (i > 0)
+            text += QChar(u':');
+        text += QChar(u'0' + fields[i] / 10);
+        text += QChar(u'0' + fields[i] % 10);
     }
-    return QString(text, 8);
+}
+
+QString TimeDisplay(double value) {
+    QString text;
+    AppendTimeDisplay(text, ToMilliseconds(value));
+    return text;
 }
 
 QString DateTimeDisplay(double value) {

@@ -28,6 +28,8 @@ double FromMilliseconds(std::int64_t ms);
 // The time of day of the value's absolute amount as "hh:mm:ss": whole days and a
 // minus sign do not appear.
 QString TimeDisplay(double value);
+// The same of a time in milliseconds, added to the text.
+void AppendTimeDisplay(QString& text, std::int64_t ms);
 
 // The value's date and time to the second, "yyyy-mm-dd hh:mm:ss", as the trigger
 // log writes them.

@@ -306,7 +306,7 @@ void OutputRun::ReportPhotos(const QStringList& photos, const std::vector<double
         memoLine.reserve(name.size() + 32);
         memoLine += ShownName(name);
         memoLine += QLatin1String(": ? ");
-        memoLine += TimeDisplay(FromMilliseconds(matching.photoMs[i]));
+        AppendTimeDisplay(memoLine, matching.photoMs[i]);
         if (event == PhotoPairing::kUnpaired) {
             if (fileSkipped.isEmpty())
                 fileSkipped = QLatin1Char(' ') + Text("File skipped:");
@@ -314,7 +314,7 @@ void OutputRun::ReportPhotos(const QStringList& photos, const std::vector<double
         } else {
             memoLine += QLatin1String(" ok.");
             // Grid row 1 is the first event.
-            lines << name + RowTail(table_, event + 1, settings_.switches, settings_.dataSeperator);
+            lines << PhotologRow(name, table_, event + 1, settings_.switches, settings_.dataSeperator);
         }
         view_.AddMemoLine(memoLine);
     }

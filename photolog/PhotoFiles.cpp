@@ -102,12 +102,20 @@ QStringList ListPhotos(const QString& folder, QStringList* unreadableNames) {
         const std::string_view bytes(entry->d_name);
         if (!MayBePhotoName(bytes) || !IsRegularFile(listing, *entry))
             continue;
-        // ASCII decodes the same in every encoding the system may use.
-        const QString name = IsAscii(bytes) ? QString::fromLatin1(bytes.data(), bytes.size())
-                                            : QFile::decodeName(entry->d_name);
+        // ASCII decodes the same in every encoding the system may use, and the
+        // suffix was its test: the path is made in one piece.
+        if (IsAscii(bytes)) {
+            QString path;
+            path.reserve(folder.size() + static_cast<qsizetype>(bytes.size()));
+            path += folder;
+            path += QLatin1String(bytes.data(), static_cast<qsizetype>(bytes.size()));
+            paths << path;
+            continue;
+        }
+        const QString name = QFile::decodeName(entry->d_name);
         if (!IsPhotoName(name))
             continue;
-        if (IsAscii(bytes) || DecodesFaithfully(name, entry->d_name))
+        if (DecodesFaithfully(name, entry->d_name))
             paths << folder + name;
         else if (unreadableNames != nullptr)
             *unreadableNames << name;

@@ -1,5 +1,7 @@
 #include "PhotoTimesAhead.h"
 
+#include "OtherCore.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -17,6 +19,7 @@ PhotoTimesAhead::PhotoTimesAhead(const QStringList& paths, TimeOf timeOf, int he
                 while (!stopping_.load(std::memory_order_relaxed) && ReadNext()) {
                 }
             });
+            KeepOffThisCore(helpers_.back());
         } catch (const std::system_error&) {
             break; // a system out of threads: fewer helpers, the same times
         }

@@ -35,26 +35,54 @@ std::optional<QString> LayoutCommentLine(int dataFormat) {
     }
 }
 
-QString RowTail(const TriggerTable& table, int row, const std::vector<bool>& switches,
-                int dataSeperator) {
-    const std::optional<QChar> separator = SeparatorChar(dataSeperator);
-    if (!separator)
-        return {};
-    // Put together in the table's own UTF-8 and decoded once: a photo log of
-    // thousands of rows is written in a few milliseconds. Separator and comma
-    // are ASCII, so no character is split.
+namespace {
+
+// The tail in the table's own UTF-8: put together there and decoded once, a
+// photo log of thousands of rows is written in a few milliseconds. Separator
+// and comma are ASCII, so no character is split. Valid until the next call.
+std::string_view RowTailUtf8(const TriggerTable& table, int row, const std::vector<bool>& switches,
+                             QChar separator) {
     thread_local std::string tail;
     tail.clear();
     const int columns = std::min<int>(table.ColCount(), static_cast<int>(switches.size()));
     for (int c = 0; c < columns; ++c) {
         if (!switches[static_cast<size_t>(c)])
             continue;
-        tail += static_cast<char>(separator->unicode());
+        tail += static_cast<char>(separator.unicode());
         const size_t cellStart = tail.size();
         tail += table.CellUtf8(c, row);
         std::replace(tail.begin() + static_cast<std::ptrdiff_t>(cellStart), tail.end(), ',', '.');
     }
-    return QString::fromUtf8(tail.data(), static_cast<qsizetype>(tail.size()));
+    return tail;
+}
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
+
+QString RowTail(const TriggerTable& table, int row, const std::vector<bool>& switches,
+                int dataSeperator) {
+    return PhotologRow(QString(), table, row, switches, dataSeperator);
+}
+
+QString PhotologRow(const QString& text, const TriggerTable& table, int row,
+                    const std::vector<bool>& switches, int dataSeperator) {
+    const std::optional<QChar> separator = SeparatorChar(dataSeperator);
+    if (!separator)
+        return text;
+    const std::string_view tail = RowTailUtf8(table, row, switches, *separator);
+    const auto tailSize = static_cast<qsizetype>(tail.size());
+    if (!IsAscii(tail))
+        return text + QString::fromUtf8(tail.data(), tailSize);
+    // One allocation for the row: the common case of a log in plain ASCII.
+    QString line;
+    line.reserve(text.size() + tailSize);
+    line += text;
+    line += QLatin1String(tail.data(), tailSize);
+    return line;
 }
 
 bool WritesAnyColumn(const TriggerTable& table, const std::vector<bool>& switches,
@@ -75,12 +103,12 @@ std::optional<const char*> UnwritableNameReason(const QString& name, int dataSep
 
 QString HeaderLine(const TriggerTable& table, const std::vector<bool>& switches,
                    int dataSeperator) {
-    return QStringLiteral("# Filename") + RowTail(table, 0, switches, dataSeperator);
+    return PhotologRow(QStringLiteral("# Filename"), table, 0, switches, dataSeperator);
 }
 
 QString PhotologDataRow(const QString& photoPath, const TriggerTable& table, int row,
                         const std::vector<bool>& switches, int dataSeperator) {
-    return FileNameOf(photoPath) + RowTail(table, row, switches, dataSeperator);
+    return PhotologRow(FileNameOf(photoPath), table, row, switches, dataSeperator);
 }
 
 QStringList PhotologHeaderLines(const TriggerTable& table, const std::vector<bool>& switches,

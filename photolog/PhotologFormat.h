@@ -25,6 +25,9 @@ std::optional<QString> LayoutCommentLine(int dataFormat);
 // every "," turned into "."; a column adds nothing when no separator is chosen.
 QString RowTail(const TriggerTable& table, int row, const std::vector<bool>& switches,
                 int dataSeperator);
+// The text followed by the row tail.
+QString PhotologRow(const QString& text, const TriggerTable& table, int row,
+                    const std::vector<bool>& switches, int dataSeperator);
 
 // Whether a row tail holds anything: a column switched on and a separator chosen.
 bool WritesAnyColumn(const TriggerTable& table, const std::vector<bool>& switches,

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -166,5 +172,44 @@ TEST(PhotoTimesAhead, EndsWithoutReadingTheRestWhenLeftEarly) {
     EXPECT_LE(gate.readsAfterAHelperEnded, kHelpers - 1);
     EXPECT_LT(gate.heldBeforeLeaving + gate.readsAfterLeaving, kPhotos / 2);
 }
+
+#if defined(__linux__)
+// A helper waiting for the core of the thread that asks would read nothing
+// until that thread waits: each helper may use every core but that one.
+TEST(PhotoTimesAheadCores, HelpersAreKeptOffTheCoreOfTheThreadThatStartsThem) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 2)
+        GTEST_SKIP() << "one core only";
+    const auto self = std::this_thread::get_id();
+    std::mutex mutex;
+    std::vector<int> helperCores; // per read of a helper: the cores it may use
+    const QStringList paths = Paths(100);
+    {
+        PhotoTimesAhead times(
+            paths,
+            [&](const QString& path) {
+                if (std::this_thread::get_id() != self) {
+                    cpu_set_t mine;
+                    CPU_ZERO(&mine);
+                    sched_getaffinity(0, sizeof mine, &mine);
+                    cpu_set_t outside;
+                    CPU_OR(&outside, &mine, &all);
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    // None outside the allowed ones.
+                    helperCores.push_back(CPU_EQUAL(&outside, &all) ? CPU_COUNT(&mine) : -1);
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                return path.toDouble();
+            },
+            2);
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            EXPECT_EQ(times.At(i), double(i));
+    }
+    ASSERT_FALSE(helperCores.empty());
+    EXPECT_EQ(std::count(helperCores.begin(), helperCores.end(), CPU_COUNT(&all) - 1),
+              static_cast<long>(helperCores.size()));
+}
+#endif
 
 } // namespace

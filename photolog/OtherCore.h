@@ -1,0 +1,10 @@
+#pragma once
+
+#include <thread>
+
+// A new thread waits on the core of the thread that started it: the kernel
+// puts it there while that core looks idle to it, as a freshly started program
+// does, and moves it only a tick or more later. A helper meant to run beside
+// its starter is sent to the other cores at once. Only where the system lets
+// a thread choose its cores (Linux); elsewhere nothing changes.
+void KeepOffThisCore(std::thread& thread);
