@@ -21,13 +21,22 @@ namespace {
 // pending events run (the only time the window can show them), at most every
 // few hundredths of a second, and when the run ends. Repainting memo, scroll bars
 // and progress bar every tenth photo cost many times more than the photos.
+// Nothing is repainted before the run has lasted that long: a run of thousands
+// of photos from the page cache ends sooner than a repaint of the window
+// takes, and its end is shown at once.
 class WindowRunView : public OutputRunView {
 public:
-    explicit WindowRunView(TFMain& window) : window_(window) {}
+    explicit WindowRunView(TFMain& window) : window_(window) {
+        window_.setUpdatesEnabled(false);
+        sinceStart_.start();
+    }
     WindowRunView(const WindowRunView&) = delete;
     WindowRunView& operator=(const WindowRunView&) = delete;
     // A run that ends in an error leaves its lines shown before the message.
-    ~WindowRunView() override { Flush(); }
+    ~WindowRunView() override {
+        Flush();
+        window_.setUpdatesEnabled(true);
+    }
 
     void ShowReport() override {
         window_.MInfo->show();
@@ -60,6 +69,8 @@ public:
         QApplication::restoreOverrideCursor();
     }
     void ProcessPendingEvents() override {
+        if (!window_.updatesEnabled() && sinceStart_.elapsed() >= kShowEveryMs)
+            window_.setUpdatesEnabled(true);
         if (!sinceShown_.isValid() || sinceShown_.elapsed() >= kShowEveryMs) {
             Flush();
             sinceShown_.start();
@@ -87,6 +98,7 @@ private:
     static constexpr qint64 kShowEveryMs = 40;
 
     TFMain& window_;
+    QElapsedTimer sinceStart_;
     QElapsedTimer sinceShown_;
     QStringList pendingLines_;
     int pendingSteps_ = 0;

@@ -1,6 +1,7 @@
 #include "WindowDriver.h"
 
 #include "Components.h"
+#include "ExifPluginStateGuard.h"
 #include "SampleFlight.h"
 #include "TestSupport.h"
 #include "TriggerTable.h"
@@ -13,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +119,43 @@ TEST_F(OutputWindowTest, ASecondClickDuringARunIsIgnored) {
     EXPECT_TRUE(fired);
     EXPECT_EQ(driver.MemoLines().count("Finished !"), 1);
     EXPECT_EQ(driver.MemoLines().count("Using EXIF time"), 1);
+}
+
+// The progress bar is shown only during a run: every paint it gets comes from one.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TExifReadDate RealReadDate = nullptr;
+
+double QUINDLE_EXIF_CALL SlowReadDate(const char* path) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    return RealReadDate(path);
+}
+
+TEST_F(OutputWindowTest, ARunIsPaintedOnlyWhenItLastsLongEnoughToBeSeen) {
+    PaintCounter progress(window().ProgressBar);
+    driver.CreatePhotolog(); // 30 photos from the page cache: a few milliseconds
+    EXPECT_EQ(progress.paints, 0);
+    EXPECT_TRUE(window().updatesEnabled());
+
+    RealReadDate = ExifReadDateProc;
+    {
+        const ExifPluginStateGuard plugin;
+        ExifReadDateProc = SlowReadDate;
+        driver.CreatePhotolog(); // 4 ms a photo
+    }
+    EXPECT_GT(progress.paints, 0);
+    EXPECT_EQ(driver.MemoLines().count("Finished !"), 1);
+    EXPECT_TRUE(window().updatesEnabled());
 }
 
 TEST_F(OutputWindowTest, EscStopsTheRunWithoutWritingAFile) {
