@@ -127,26 +127,31 @@ private:
 };
 
 // The head is read once, and further only as far as the tags lie, growing at
-// least twofold so that a long run of large segments costs few reads.
+// least twofold so that a long run of large segments costs few reads. No read
+// goes past the size the file had when opened: a small photo costs one read, not
+// a second one that finds its end.
 double ReadDate(const char* path) {
     PhotoFile file(path);
     if (!file.IsOpen())
         return kNoDate;
+    const size_t size = file.Size();
     // Kept from photo to photo and not cleared, as every read overwrites it.
     thread_local std::vector<unsigned char> head;
     size_t held = 0;
-    size_t wanted = kFirstReadBytes;
+    size_t wanted = std::min(kFirstReadBytes, size);
     while (true) {
         if (!file.ReadOn(head, held, wanted))
             return kNoDate;
         // A file that ends before its size said has ended.
-        const size_t total = file.Ended() ? held : std::max(file.Size(), held);
+        const size_t total = file.Ended() ? held : std::max(size, held);
         const CaptureTimeTags tags = FindCaptureTimeTags(head.data(), held, total);
         if (tags.bytesNeeded == 0)
             return CaptureTimeFrom(head.data(), tags).value_or(kNoDate);
         if (tags.bytesNeeded > total || held >= kMostHeadBytes)
             return kNoDate;
-        wanted = std::min(std::max(tags.bytesNeeded, 2 * held), kMostHeadBytes);
+        wanted = std::min({std::max(tags.bytesNeeded, 2 * held), kMostHeadBytes, total});
+        if (wanted <= held)
+            return kNoDate;
     }
 }
 
