@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -143,8 +144,13 @@ double QUINDLE_EXIF_CALL SlowReadDate(const char* path) {
 
 TEST_F(OutputWindowTest, ARunIsPaintedOnlyWhenItLastsLongEnoughToBeSeen) {
     PaintCounter progress(window().ProgressBar);
+    QElapsedTimer run;
+    run.start();
     driver.CreatePhotolog(); // 30 photos from the page cache: a few milliseconds
-    EXPECT_EQ(progress.paints, 0);
+    // A machine too busy to end it within the first 40 ms shows it, as it should.
+    if (run.elapsed() < 40) {
+        EXPECT_EQ(progress.paints, 0);
+    }
     EXPECT_TRUE(window().updatesEnabled());
 
     RealReadDate = ExifReadDateProc;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -175,7 +176,9 @@ TEST(PhotoTimesAhead, EndsWithoutReadingTheRestWhenLeftEarly) {
 
 #if defined(__linux__)
 // A helper waiting for the core of the thread that asks would read nothing
-// until that thread waits: each helper may use every core but that one.
+// until that thread waits: each helper may use every core but that one. (A
+// helper may read its first photo before it is moved; its last one shows where
+// it was sent.)
 TEST(PhotoTimesAheadCores, HelpersAreKeptOffTheCoreOfTheThreadThatStartsThem) {
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
@@ -183,7 +186,9 @@ TEST(PhotoTimesAheadCores, HelpersAreKeptOffTheCoreOfTheThreadThatStartsThem) {
         GTEST_SKIP() << "one core only";
     const auto self = std::this_thread::get_id();
     std::mutex mutex;
-    std::vector<int> helperCores; // per read of a helper: the cores it may use
+    // Per helper, at its latest read: the cores it may use, -1 when one of them
+    // is outside those the process may use.
+    std::map<std::thread::id, int> helperCores;
     const QStringList paths = Paths(100);
     {
         PhotoTimesAhead times(
@@ -193,13 +198,13 @@ TEST(PhotoTimesAheadCores, HelpersAreKeptOffTheCoreOfTheThreadThatStartsThem) {
                     cpu_set_t mine;
                     CPU_ZERO(&mine);
                     sched_getaffinity(0, sizeof mine, &mine);
-                    cpu_set_t outside;
-                    CPU_OR(&outside, &mine, &all);
+                    cpu_set_t either;
+                    CPU_OR(&either, &mine, &all);
                     const std::lock_guard<std::mutex> lock(mutex);
-                    // None outside the allowed ones.
-                    helperCores.push_back(CPU_EQUAL(&outside, &all) ? CPU_COUNT(&mine) : -1);
+                    helperCores[std::this_thread::get_id()] =
+                        CPU_EQUAL(&either, &all) ? CPU_COUNT(&mine) : -1;
                 }
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
                 return path.toDouble();
             },
             2);
@@ -207,8 +212,8 @@ TEST(PhotoTimesAheadCores, HelpersAreKeptOffTheCoreOfTheThreadThatStartsThem) {
             EXPECT_EQ(times.At(i), double(i));
     }
     ASSERT_FALSE(helperCores.empty());
-    EXPECT_EQ(std::count(helperCores.begin(), helperCores.end(), CPU_COUNT(&all) - 1),
-              static_cast<long>(helperCores.size()));
+    for (const auto& [helper, cores] : helperCores)
+        EXPECT_EQ(cores, CPU_COUNT(&all) - 1);
 }
 #endif
 
