@@ -88,7 +88,7 @@ std::string FormatGeneral(double value) {
     return out;
 }
 
-bool GeneralFormatOfPlainDecimal(std::string_view text, std::string& out) {
+PlainDecimal GeneralFormatOfPlainDecimal(std::string_view text, std::string& out) {
     size_t i = 0;
     const bool negative = i < text.size() && text[i] == '-';
     if (negative)
@@ -96,16 +96,19 @@ bool GeneralFormatOfPlainDecimal(std::string_view text, std::string& out) {
     const size_t intStart = i;
     while (i < text.size() && IsDigit(text[i]))
         ++i;
-    std::string_view integer = text.substr(intStart, i - intStart);
-    std::string_view fraction;
-    if (i < text.size() && text[i] == '.') {
+    const std::string_view rawInteger = text.substr(intStart, i - intStart);
+    const bool hasPoint = i < text.size() && text[i] == '.';
+    std::string_view rawFraction;
+    if (hasPoint) {
         const size_t fracStart = ++i;
         while (i < text.size() && IsDigit(text[i]))
             ++i;
-        fraction = text.substr(fracStart, i - fracStart);
+        rawFraction = text.substr(fracStart, i - fracStart);
     }
-    if (i != text.size() || (integer.empty() && fraction.empty()))
-        return false;
+    if (i != text.size() || (rawInteger.empty() && rawFraction.empty()))
+        return PlainDecimal::NotPlain;
+    std::string_view integer = rawInteger;
+    std::string_view fraction = rawFraction;
     while (!integer.empty() && integer.front() == '0')
         integer.remove_prefix(1);
     while (!fraction.empty() && fraction.back() == '0')
@@ -117,16 +120,23 @@ bool GeneralFormatOfPlainDecimal(std::string_view text, std::string& out) {
             ++leadingZeros;
         // Below 0.00001 the format turns scientific.
         if (!fraction.empty() && (leadingZeros > 4 || fraction.size() - leadingZeros > 15))
-            return false;
+            return PlainDecimal::NotPlain;
     } else if (integer.size() + fraction.size() > 15) {
-        return false;
+        return PlainDecimal::NotPlain;
     }
 
-    out.clear();
     if (integer.empty() && fraction.empty()) {
+        if (text == "0")
+            return PlainDecimal::AlreadyGeneral;
         out = "0";
-        return true;
+        return PlainDecimal::Tidied;
     }
+    // Most numbers of a log are written this way already: no copy is made.
+    const bool integerKept = integer.empty() ? rawInteger == "0" : integer.size() == rawInteger.size();
+    const bool fractionKept = fraction.size() == rawFraction.size() && hasPoint == !fraction.empty();
+    if (integerKept && fractionKept)
+        return PlainDecimal::AlreadyGeneral;
+    out.clear();
     if (negative)
         out += '-';
     if (integer.empty())
@@ -137,7 +147,7 @@ bool GeneralFormatOfPlainDecimal(std::string_view text, std::string& out) {
         out += '.';
         out.append(fraction);
     }
-    return true;
+    return PlainDecimal::Tidied;
 }
 
 bool IsPlainInt32(std::string_view text) {

@@ -23,8 +23,10 @@ std::string FormatGeneral(double value);
 // The general format of a plain decimal ("-"? digits ("." digits)?) with at most
 // 15 significant digits, worked out on the text alone: such a decimal survives
 // the trip through a double unchanged, so only zeros and the sign need tidying.
-// False (and out unspecified) for any other form, which needs FormatGeneral.
-bool GeneralFormatOfPlainDecimal(std::string_view text, std::string& out);
+// AlreadyGeneral: the text is its own general format; Tidied: out holds it;
+// NotPlain (out unspecified): any other form, which needs FormatGeneral.
+enum class PlainDecimal { NotPlain, AlreadyGeneral, Tidied };
+PlainDecimal GeneralFormatOfPlainDecimal(std::string_view text, std::string& out);
 
 // True when the text is already exactly the plain decimal of a 32-bit integer.
 bool IsPlainInt32(std::string_view text);

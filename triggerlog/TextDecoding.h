@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <string>
 
 // Decodes the bytes of a text file to UTF-8: a UTF-8, UTF-16 LE or UTF-16 BE
@@ -13,9 +14,12 @@ template <typename F> bool ForEachLine(const std::string& text, F&& f) {
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end) {
-        const char* q = p;
-        while (q < end && *q != '\n' && *q != '\r')
-            ++q;
+        // Two searches the library runs many bytes at a time beat one by hand.
+        const char* q = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (q == nullptr)
+            q = end;
+        if (const void* cr = std::memchr(p, '\r', static_cast<size_t>(q - p)))
+            q = static_cast<const char*>(cr);
         if (!f(p, static_cast<size_t>(q - p)))
             return false;
         if (q < end && *q == '\r' && q + 1 < end && q[1] == '\n')

@@ -55,12 +55,20 @@ bool ConvertField(TriggerTableData& table, int column, const char* begin, size_t
         cell = table.Append(std::to_string(*value));
         return true;
     }
-    if (!GeneralFormatOfPlainDecimal(field, scratch)) {
-        const auto value = ParseDouble(field);
-        if (!value)
-            return false;
-        scratch = FormatGeneral(*value);
+    switch (GeneralFormatOfPlainDecimal(field, scratch)) {
+    case PlainDecimal::AlreadyGeneral:
+        cell = table.RefTo(begin, length);
+        return true;
+    case PlainDecimal::Tidied:
+        cell = table.Append(scratch);
+        return true;
+    case PlainDecimal::NotPlain:
+        break;
     }
+    const auto value = ParseDouble(field);
+    if (!value)
+        return false;
+    scratch = FormatGeneral(*value);
     cell = scratch == field ? table.RefTo(begin, length) : table.Append(scratch);
     return true;
 }

@@ -60,18 +60,24 @@ TEST(NumberFormat, TextShortcutAgreesWithConversion) {
          {"0",     "-0",      "7",          "007",        "10.0001",         "271.0",
           "100.5", "0.00001", "0.5",        "-0.25",      "123456789012345", "0.123456789012345",
           "1.5",   "12.",     ".5",         "-.5",        "-12.50",          "0.0",
-          "10",    "-10",     "10.0001000", "000.000120", "99999999999999.9"}) {
+          "10",    "-10",     "10.0001000", "000.000120", "99999999999999.9", "-.50",
+          "-0.5",  "0.",      "00",         "-00.0",      "9.1735210",       "47.6779340"}) {
         const auto value = ParseDouble(text);
         ASSERT_TRUE(value.has_value()) << text;
         std::string tidied;
-        ASSERT_TRUE(GeneralFormatOfPlainDecimal(text, tidied)) << text;
+        const PlainDecimal form = GeneralFormatOfPlainDecimal(text, tidied);
+        ASSERT_NE(form, PlainDecimal::NotPlain) << text;
+        if (form == PlainDecimal::AlreadyGeneral)
+            tidied = text;
         EXPECT_EQ(tidied, FormatGeneral(*value)) << text;
+        // Told apart without a copy: only the very text of the format is kept.
+        EXPECT_EQ(form == PlainDecimal::AlreadyGeneral, text == FormatGeneral(*value)) << text;
     }
     // Scientific results and more than 15 significant digits need the conversion.
     std::string out;
     for (const char* text : {"1e3", "+1", "0.000001", "1234567890123456", "0.1234567890123456",
                              "100000000000000.5", "", ".", "-", "1,5"})
-        EXPECT_FALSE(GeneralFormatOfPlainDecimal(text, out)) << text;
+        EXPECT_EQ(GeneralFormatOfPlainDecimal(text, out), PlainDecimal::NotPlain) << text;
 }
 
 // Only the very text that a 32-bit integer prints as is plain.
