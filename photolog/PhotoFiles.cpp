@@ -4,6 +4,7 @@
 #include "ExifDll.h"
 #include "PhotoPaths.h"
 #include "RegularFile.h"
+#include "TextDecoding.h"
 
 #include <QCollator>
 #include <QFile>
@@ -68,11 +69,6 @@ bool IsRegularFile(DIR* folder, const dirent& entry) {
 // decoded form.
 bool DecodesFaithfully(const QString& name, const char* bytes) {
     return QFile::encodeName(name) == bytes;
-}
-
-bool IsAscii(std::string_view bytes) {
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // Every name of the folder is looked at: one of thousands costs no allocation
@@ -159,14 +155,6 @@ std::vector<qsizetype> PhotoListOrder(const QStringList& paths) {
                                 QStringView(paths[b]).mid(folder)) < 0;
     });
     return order;
-}
-
-void SortPhotoList(QStringList& paths) {
-    QStringList sorted;
-    sorted.reserve(paths.size());
-    for (const qsizetype index : PhotoListOrder(paths))
-        sorted << paths[index];
-    paths = std::move(sorted);
 }
 
 double FileModificationTime(const QString& path) {

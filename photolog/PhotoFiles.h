@@ -21,10 +21,9 @@ bool IsPhotoName(const QString& name);
 // which might even name another file: it goes, as shown, to unreadableNames.
 QStringList ListPhotos(const QString& folder, QStringList* unreadableNames = nullptr);
 
-// By full path, ignoring letter case, in the user locale's collation, with no
-// numeric ordering of digit runs.
-void SortPhotoList(QStringList& paths);
-// The same order as the indexes of the paths, equal paths in their order.
+// The order of a run's photos as the indexes of the paths: by full path,
+// ignoring letter case, in the user locale's collation, with no numeric
+// ordering of digit runs; paths that compare equal keep their order.
 std::vector<qsizetype> PhotoListOrder(const QStringList& paths);
 
 // The capture time of a photo: the EXIF plugin's value when the plugin is in use,

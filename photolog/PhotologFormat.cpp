@@ -1,6 +1,7 @@
 #include "PhotologFormat.h"
 
 #include "PhotoPaths.h"
+#include "TextDecoding.h"
 
 #include <QStringEncoder>
 
@@ -54,11 +55,6 @@ std::string_view RowTailUtf8(const TriggerTable& table, int row, const std::vect
         std::replace(tail.begin() + static_cast<std::ptrdiff_t>(cellStart), tail.end(), ',', '.');
     }
     return tail;
-}
-
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 } // namespace

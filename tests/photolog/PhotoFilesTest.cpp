@@ -20,6 +20,14 @@
 
 namespace {
 
+// The paths in the run's order.
+QStringList Sorted(const QStringList& paths) {
+    QStringList sorted;
+    for (const qsizetype index : PhotoListOrder(paths))
+        sorted << paths[index];
+    return sorted;
+}
+
 TEST(PhotoFiles, APhotoNameEndsInJpgOrJpegInAnyCase) {
     for (const char* name :
          {"IMG_0001.JPG", "a.jpg", "b.Jpg", "c.jpeg", "d.JPEG", ".hidden.jpg", "x.tar.jpg"})
@@ -38,8 +46,7 @@ TEST(PhotoFiles, ListsRegularPhotoFilesOnlyHiddenOnesIncluded) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.jpg")));
     const QString folder = dir.path() + QLatin1Char('/');
 
-    QStringList photos = ListPhotos(folder);
-    SortPhotoList(photos);
+    const QStringList photos = Sorted(ListPhotos(folder));
     EXPECT_EQ(photos, QStringList({folder + ".IMG_0005.JPG", folder + "IMG_0001.JPG",
                                    folder + "IMG_0002.jpg", folder + "IMG_0003.Jpg",
                                    folder + "IMG_0004.jpeg"}));
@@ -56,8 +63,7 @@ TEST(PhotoFiles, ListsLinksToPhotosButNotBrokenLinks) {
                             dir.filePath(QStringLiteral("broken.JPG"))));
     const QString folder = dir.path() + QLatin1Char('/');
 
-    QStringList photos = ListPhotos(folder);
-    SortPhotoList(photos);
+    const QStringList photos = Sorted(ListPhotos(folder));
     EXPECT_EQ(photos,
               QStringList({folder + "linked.JPG", folder + QStringLiteral("Überflug_1.JPG")}));
 }
@@ -73,8 +79,7 @@ TEST(PhotoFiles, ANameThatDoesNotDecodeIsSetApart) {
     const QString folder = dir.path() + QLatin1Char('/');
 
     QStringList unreadable;
-    QStringList photos = ListPhotos(folder, &unreadable);
-    SortPhotoList(photos);
+    const QStringList photos = Sorted(ListPhotos(folder, &unreadable));
     EXPECT_EQ(photos, QStringList({folder + "IMG_0001.JPG", folder + "IMG_\uFFFD.JPG"}));
     EXPECT_EQ(unreadable, QStringList{"IMG_\uFFFD.JPG"});
     std::remove(undecodable.constData());
@@ -117,9 +122,13 @@ TEST(PhotoFiles, AnEmptyFolderTextIsTheCurrentFolder) {
 TEST(PhotoFiles, SortsByFullPathIgnoringCaseWithoutNumericOrder) {
     QStringList paths{"/f/IMG_9.JPG", "/f/img_10.jpg",   "/f/B.jpg",       "/f/a.jpg",
                       "/e/z.jpg",     "/f/IMG_0001.JPG", "/f/IMG_9999.JPG"};
-    SortPhotoList(paths);
-    EXPECT_EQ(paths, QStringList({"/e/z.jpg", "/f/a.jpg", "/f/B.jpg", "/f/IMG_0001.JPG",
-                                  "/f/img_10.jpg", "/f/IMG_9.JPG", "/f/IMG_9999.JPG"}));
+    EXPECT_EQ(Sorted(paths), QStringList({"/e/z.jpg", "/f/a.jpg", "/f/B.jpg", "/f/IMG_0001.JPG",
+                                          "/f/img_10.jpg", "/f/IMG_9.JPG", "/f/IMG_9999.JPG"}));
+    // Names equal but for case keep the order of the listing.
+    EXPECT_EQ(Sorted({"/f/X.jpg", "/f/b.jpg", "/f/x.jpg"}),
+              QStringList({"/f/b.jpg", "/f/X.jpg", "/f/x.jpg"}));
+    EXPECT_EQ(Sorted({"/f/x.jpg", "/f/b.jpg", "/f/X.jpg"}),
+              QStringList({"/f/b.jpg", "/f/x.jpg", "/f/X.jpg"}));
 }
 
 // Sets the process's time zone for as long as it lives.

@@ -11,7 +11,8 @@ protected:
     void SetUp() override {
         FillTable(table, {{"Counter", "Time", "Lat,itude", "Note"},
                           {"1", "2016-05-12T10:22:33", "50,0002", "a\tb;c"},
-                          {"2", "2016-05-12T10:22:35", "50.0003", ""}});
+                          {"2", "2016-05-12T10:22:35", "50.0003", ""},
+                          {"3", "2016-05-12T10:22:37", "50.0004", "Höhe, über NN"}});
     }
     TriggerTable table;
 };
@@ -49,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
         RowTailCase{"SeparatorOutOfRange", 1, {true, true, true, true}, 4, ""},
         RowTailCase{"EmptyCellKeepsItsSeparator", 2, {true, false, false, true}, 1, ",2,"},
         RowTailCase{"RowBeyondTheLastIsEmptyCells", 9, {true, false, true, true}, 0, "\t\t\t"},
-        RowTailCase{"FewerSwitchesThanColumns", 1, {false, true}, 2, ";2016-05-12T10:22:33"}),
+        RowTailCase{"FewerSwitchesThanColumns", 1, {false, true}, 2, ";2016-05-12T10:22:33"},
+        RowTailCase{"CellsBeyondAscii", 3, {true, false, false, true}, 2,
+                    QStringLiteral(";3;Höhe. über NN")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhotologFormatTest, TheTableKeepsItsCommas) {
@@ -86,6 +89,8 @@ TEST_F(PhotologFormatTest, DataRowIsTheFileNameWithoutFolderAndTheRowTail) {
         "DSC_0042.JPG;2016-05-12T10:22:33;50.0002");
     EXPECT_EQ(PhotologDataRow("photos/IMG_7.jpg", table, 2, {false, false, false, false}, 0),
               "IMG_7.jpg");
+    EXPECT_EQ(PhotologDataRow(QStringLiteral("/p/Überflug_7.JPG"), table, 1, {true, false}, 1),
+              QStringLiteral("Überflug_7.JPG,1"));
 }
 
 TEST(PhotologFormat, FilePathIsThePhotoFolderAndTheOutputName) {
