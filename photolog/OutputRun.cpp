@@ -314,7 +314,8 @@ void OutputRun::ReportPhotos(const QStringList& photos, const std::vector<double
         } else {
             memoLine += QLatin1String(" ok.");
             // Grid row 1 is the first event.
-            lines << PhotologRow(name, table_, event + 1, settings_.switches, settings_.dataSeperator);
+            lines << PhotologRow(name, table_, event + 1, settings_.switches,
+                                 settings_.dataSeperator);
         }
         view_.AddMemoLine(memoLine);
     }

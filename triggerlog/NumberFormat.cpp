@@ -132,8 +132,10 @@ PlainDecimal GeneralFormatOfPlainDecimal(std::string_view text, std::string& out
         return PlainDecimal::Tidied;
     }
     // Most numbers of a log are written this way already: no copy is made.
-    const bool integerKept = integer.empty() ? rawInteger == "0" : integer.size() == rawInteger.size();
-    const bool fractionKept = fraction.size() == rawFraction.size() && hasPoint == !fraction.empty();
+    const bool integerKept =
+        integer.empty() ? rawInteger == "0" : integer.size() == rawInteger.size();
+    const bool fractionKept =
+        fraction.size() == rawFraction.size() && hasPoint == !fraction.empty();
     if (integerKept && fractionKept)
         return PlainDecimal::AlreadyGeneral;
     out.clear();

@@ -24,7 +24,8 @@ template <typename F> bool ForEachLine(const std::string& text, F&& f) {
     const char* const end = p + text.size();
     while (p < end) {
         // Two searches the library runs many bytes at a time beat one by hand.
-        const char* q = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char* q =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         if (q == nullptr)
             q = end;
         if (const void* cr = std::memchr(p, '\r', static_cast<size_t>(q - p)))

@@ -277,9 +277,10 @@ TEST_F(CliTest, OnlyPicturesAndGeotaggedCopiesNeedTheFullProgram) {
 
     const QString target = dir.filePath(QStringLiteral("tagged"));
     const QString picture = dir.filePath(QStringLiteral("matching.png"));
-    for (const QStringList& more :
-         {QStringList{QStringLiteral("--geotag"), target}, {QStringLiteral("-geotag=") + target},
-          {QStringLiteral("--plot=") + picture}, {QStringLiteral("-plot"), picture}}) {
+    for (const QStringList& more : {QStringList{QStringLiteral("--geotag"), target},
+                                    {QStringLiteral("-geotag=") + target},
+                                    {QStringLiteral("--plot=") + picture},
+                                    {QStringLiteral("-plot"), picture}}) {
         const CliOutcome handedOver = RunCli(Args(more));
         EXPECT_EQ(handedOver.exitCode, 1) << more.join(' ').toStdString();
         EXPECT_TRUE(handedOver.err.contains("cannot start")) << handedOver.err.toStdString();
@@ -373,9 +374,9 @@ TEST_P(CliSystemLocaleTest, ChoosesTheLanguageAndItsFileBesideTheProgram) {
     QStringList names =
         QDir(cli.Folder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     names.sort();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Language_DE.dat"), QStringLiteral("exif.so"),
-                                  QStringLiteral("quindle-cli"),
-                                  QStringLiteral("quindle-cli-full")}));
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("Language_DE.dat"), QStringLiteral("exif.so"),
+                           QStringLiteral("quindle-cli"), QStringLiteral("quindle-cli-full")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -51,7 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
         RowTailCase{"EmptyCellKeepsItsSeparator", 2, {true, false, false, true}, 1, ",2,"},
         RowTailCase{"RowBeyondTheLastIsEmptyCells", 9, {true, false, true, true}, 0, "\t\t\t"},
         RowTailCase{"FewerSwitchesThanColumns", 1, {false, true}, 2, ";2016-05-12T10:22:33"},
-        RowTailCase{"CellsBeyondAscii", 3, {true, false, false, true}, 2,
+        RowTailCase{"CellsBeyondAscii",
+                    3,
+                    {true, false, false, true},
+                    2,
                     QStringLiteral(";3;Höhe. über NN")}),
     [](const auto& info) { return std::string(info.param.name); });
 

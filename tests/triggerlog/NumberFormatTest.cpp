@@ -57,11 +57,11 @@ TEST(NumberFormat, ParsesWholeNumbersOf32Bits) {
 // converting them, and leave every other form to the conversion.
 TEST(NumberFormat, TextShortcutAgreesWithConversion) {
     for (const char* text :
-         {"0",     "-0",      "7",          "007",        "10.0001",         "271.0",
-          "100.5", "0.00001", "0.5",        "-0.25",      "123456789012345", "0.123456789012345",
-          "1.5",   "12.",     ".5",         "-.5",        "-12.50",          "0.0",
+         {"0",     "-0",      "7",          "007",        "10.0001",          "271.0",
+          "100.5", "0.00001", "0.5",        "-0.25",      "123456789012345",  "0.123456789012345",
+          "1.5",   "12.",     ".5",         "-.5",        "-12.50",           "0.0",
           "10",    "-10",     "10.0001000", "000.000120", "99999999999999.9", "-.50",
-          "-0.5",  "0.",      "00",         "-00.0",      "9.1735210",       "47.6779340"}) {
+          "-0.5",  "0.",      "00",         "-00.0",      "9.1735210",        "47.6779340"}) {
         const auto value = ParseDouble(text);
         ASSERT_TRUE(value.has_value()) << text;
         std::string tidied;
