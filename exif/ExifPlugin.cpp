@@ -150,6 +150,7 @@ double ReadDate(const char* path) {
         if (tags.bytesNeeded > total || held >= kMostHeadBytes)
             return kNoDate;
         wanted = std::min({std::max(tags.bytesNeeded, 2 * held), kMostHeadBytes, total});
+        // A read that could not grow the head would go round for ever.
         if (wanted <= held)
             return kNoDate;
     }

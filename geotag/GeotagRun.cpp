@@ -25,9 +25,6 @@ bool IsSameFolder(const QString& a, const QString& b) {
     return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
 }
 
-// Pending events run after photos 0, 10, 20, ... as in the output run.
-constexpr int kPhotosBetweenEventRuns = 10;
-
 QString NoPositionsText(const TextLookup& lookup) {
     return LookedUp(lookup, "Cannot geotag: the log has no Longitude and Latitude columns.");
 }

@@ -42,9 +42,6 @@ private:
     bool waiting_ = false;
 };
 
-// Pending events run after photos 0, 10, 20, ...
-constexpr int kPhotosBetweenEventRuns = 10;
-
 // Writes on after a short write: the write that then fails says why (a full
 // disk, a size limit), where the short one said nothing.
 bool WriteAll(QSaveFile& file, const QByteArray& bytes) {

@@ -12,6 +12,10 @@
 #include <stdexcept>
 #include <vector>
 
+// A run over photos lets pending events run after photos 0, 10, 20, ...: often
+// enough for ESC, seldom enough to cost nothing.
+constexpr int kPhotosBetweenEventRuns = 10;
+
 // What an output run shows and asks while it goes: the window implements it, a
 // command line or a test can too.
 class OutputRunView {

@@ -22,9 +22,17 @@
 #include <sys/stat.h>
 #endif
 
-bool IsPhotoName(const QString& name) {
+namespace {
+
+template <typename Name> bool EndsInPhotoSuffix(Name name) {
     return name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) ||
            name.endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool IsPhotoName(const QString& name) {
+    return EndsInPhotoSuffix(QStringView(name));
 }
 
 #if defined(_WIN32)
@@ -72,16 +80,10 @@ bool DecodesFaithfully(const QString& name, const char* bytes) {
 }
 
 // Every name of the folder is looked at: one of thousands costs no allocation
-// unless it is kept.
-bool MayBePhotoName(std::string_view bytes) {
-    // The suffix is ASCII and so are its bytes in the file system's encoding.
-    const auto endsWith = [bytes](std::string_view suffix) {
-        return bytes.size() >= suffix.size() &&
-               std::equal(suffix.rbegin(), suffix.rend(), bytes.rbegin(), [](char s, char b) {
-                   return s == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
-               });
-    };
-    return endsWith(".jpg") || endsWith(".jpeg");
+// unless it is kept. The suffix is ASCII, and so are its bytes in the file
+// system's encoding, whatever the rest of the name decodes to.
+bool IsPhotoNameInBytes(std::string_view bytes) {
+    return EndsInPhotoSuffix(QLatin1String(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 } // namespace
@@ -96,10 +98,10 @@ QStringList ListPhotos(const QString& folder, QStringList* unreadableNames) {
         return paths;
     while (const dirent* entry = readdir(listing)) {
         const std::string_view bytes(entry->d_name);
-        if (!MayBePhotoName(bytes) || !IsRegularFile(listing, *entry))
+        if (!IsPhotoNameInBytes(bytes) || !IsRegularFile(listing, *entry))
             continue;
-        // ASCII decodes the same in every encoding the system may use, and the
-        // suffix was its test: the path is made in one piece.
+        // ASCII decodes the same in every encoding the system may use: the path
+        // is made in one piece.
         if (IsAscii(bytes)) {
             QString path;
             path.reserve(folder.size() + static_cast<qsizetype>(bytes.size()));
@@ -109,8 +111,6 @@ QStringList ListPhotos(const QString& folder, QStringList* unreadableNames) {
             continue;
         }
         const QString name = QFile::decodeName(entry->d_name);
-        if (!IsPhotoName(name))
-            continue;
         if (DecodesFaithfully(name, entry->d_name))
             paths << folder + name;
         else if (unreadableNames != nullptr)

@@ -60,6 +60,13 @@ protected:
     QString WriteLogFile(const std::string& text) const {
         return WriteFile(dir, QStringLiteral("other.txt"), text);
     }
+    // A fault after the photo log: exit 1, the message, and the photo log written.
+    void ExpectFaultAfterThePhotolog(const CliOutcome& outcome, const QString& message) const {
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(outcome.err.contains(message)) << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.err.contains("The photo log was written."));
+        EXPECT_TRUE(QFile::exists(PhotologPath()));
+    }
     // A log the program refuses with a message in its language.
     QString MalformedLog() const { return WriteLogFile("this is no trigger log\r\n1;2;3\r\n"); }
 
@@ -229,11 +236,7 @@ TEST_F(CliTest, PlotDrawsTheMatchingAndAPictureThatCannotBeWrittenIsBadInput) {
     QFile::remove(PhotologPath());
     const QString nowhere = dir.filePath(QStringLiteral("missing/matching.png"));
     const CliOutcome failed = RunCli(Args({QStringLiteral("--plot"), nowhere}));
-    EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_TRUE(failed.err.contains("Cannot write the picture: " + nowhere))
-        << failed.err.toStdString();
-    EXPECT_TRUE(failed.err.contains("The photo log was written."));
-    EXPECT_TRUE(QFile::exists(PhotologPath()));
+    ExpectFaultAfterThePhotolog(failed, "Cannot write the picture: " + nowhere);
     // The gap line comes before the summary.
     EXPECT_TRUE(failed.out.contains("------------------\n"
                                     "Gap photo - trigger: median 0.00 s, largest 0.00 s\n"
@@ -259,12 +262,8 @@ TEST_F(CliTest, GeotagCopiesThePairedPhotosAndFaultsStillLeaveThePhotolog) {
     // A folder that cannot be made: the photo log is written all the same.
     QFile::remove(PhotologPath());
     const QString blocked = WriteFile(dir, QStringLiteral("a-file"), "x") + QStringLiteral("/sub");
-    const CliOutcome failed = RunCli(Args({QStringLiteral("--geotag"), blocked}));
-    EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_TRUE(failed.err.contains("Cannot create the folder: " + blocked))
-        << failed.err.toStdString();
-    EXPECT_TRUE(failed.err.contains("The photo log was written."));
-    EXPECT_TRUE(QFile::exists(PhotologPath()));
+    ExpectFaultAfterThePhotolog(RunCli(Args({QStringLiteral("--geotag"), blocked})),
+                                "Cannot create the folder: " + blocked);
 }
 
 // A plain run loads neither the GUI libraries nor libexiv2: it runs without the
