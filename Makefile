@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 60
 BUILDTYPE ?= RelWithDebInfo
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build run test test-asan test-anywhere windows test-windows fuzz bench demo clean
+.PHONY: deps configure build run test test-asan test-anywhere windows windows-package test-windows fuzz bench demo clean
 
 deps:
 	./scripts/install-deps.sh
@@ -88,12 +88,21 @@ windows:
 	cmake --build $(WINDOWS_CMAKE) -j $(JOBS)
 	cmake --build $(WINDOWS_CMAKE) --target windows_folder
 
+# The program's folder packed as a zip and as a per-user NSIS installer.
+windows_version = $(shell sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WINDOWS_CMAKE)/CMakeCache.txt)
+windows-package: windows
+	./scripts/windows-package.sh $(WINDOWS_BUILD)/Quindle $(windows_version) $(WINDOWS_BUILD)
+
 # The Windows build's whole suite under wine64 (the offscreen platform), then
 # the programs of the shipped folder against the Linux build's, and the 32-bit
 # exif.dll's exports (wine64 runs no 32-bit program).
 test-windows: windows build
 	cd $(WINDOWS_CMAKE) && ctest --output-on-failure -j $(JOBS)
 	./scripts/windows-compare.sh $(BUILD)/bin $(WINDOWS_BUILD)/Quindle
+	./scripts/windows-window-check.sh $(BUILD)/bin $(WINDOWS_BUILD)/Quindle \
+	    $(WINDOWS_BUILD)/screenshots
+	./scripts/windows-package.sh $(WINDOWS_BUILD)/Quindle $(windows_version) $(WINDOWS_BUILD)
+	./scripts/windows-install-check.sh $(WINDOWS_BUILD)/Quindle-$(windows_version)-win64-setup.exe
 	mkdir -p $(WINDOWS_BUILD)/x86
 	$(WINDOWS32_CXX) $(WINDOWS_FLAGS) -shared -Iexif -o $(WINDOWS_BUILD)/x86/exif.dll \
 	    exif/ExifPlugin.cpp exif/CaptureTimeTags.cpp exif/ExifDate.cpp

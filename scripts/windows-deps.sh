@@ -42,11 +42,15 @@ unpack_qt() {
 cross_cmake() {
     src=$1; build=$2; shift 2
     rm -rf "$build"
-    cmake -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-        -DCMAKE_FIND_ROOT_PATH="$prefix" "$@" >/dev/null
-    cmake --build "$build" -j "$jobs" >/dev/null
-    cmake --install "$build" >/dev/null
+    cmake -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/pkg/windows/toolchain.cmake" \
+        -DQUINDLE_MINGW_TOOLCHAIN="$toolchain" -DQUINDLE_WINDOWS_PREFIX="$prefix" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" > "$build.log" 2>&1 &&
+        cmake --build "$build" -j "$jobs" >> "$build.log" 2>&1 &&
+        cmake --install "$build" >> "$build.log" 2>&1 || {
+        tail -n 40 "$build.log" >&2
+        say "building $src failed; the whole log: $build.log"
+        exit 1
+    }
 }
 
 build_googletest() {
@@ -75,21 +79,26 @@ debian_source() {
     exit 1
 }
 
-build_exiv2() {
-    exiv2_version=$(dpkg-query -W -f='${Version}' libexiv2-dev)
-    expat_version=$(dpkg-query -W -f='${Version}' libexpat1-dev)
-    key="exiv2 $exiv2_version expat $expat_version"
-    done_already exiv2 "$key" && return 0
-    say "building expat $expat_version for Windows"
-    src=$(debian_source expat "$expat_version")
+build_expat() {
+    version=$(dpkg-query -W -f='${Version}' libexpat1-dev)
+    done_already expat "$version" && return 0
+    say "building expat $version for Windows"
+    src=$(debian_source expat "$version")
     [ -f "$src/CMakeLists.txt" ] || src="$src/expat"
     # No DTDs: XMP packets need none, and the CMake build of this source cannot
     # compile them (a check written for the autotools build).
     cross_cmake "$src" "$cache/work/expat" -DEXPAT_BUILD_TOOLS=OFF \
         -DEXPAT_BUILD_EXAMPLES=OFF -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF \
         -DEXPAT_SHARED_LIBS=ON -DEXPAT_DTD=OFF
-    say "building libexiv2 $exiv2_version for Windows"
-    src=$(debian_source exiv2 "$exiv2_version")
+    mark_done expat "$version"
+}
+
+build_exiv2() {
+    version=$(dpkg-query -W -f='${Version}' libexiv2-dev)
+    key="$version with expat $(cat "$cache/expat.stamp")"
+    done_already exiv2 "$key" && return 0
+    say "building libexiv2 $version for Windows"
+    src=$(debian_source exiv2 "$version")
     # PNG (and with it zlib) is left out: Quindle reads and writes JPEGs only.
     cross_cmake "$src" "$cache/work/exiv2" -DBUILD_SHARED_LIBS=ON \
         -DEXIV2_ENABLE_XMP=ON -DEXIV2_ENABLE_PNG=OFF -DEXIV2_ENABLE_NLS=OFF \
@@ -97,12 +106,12 @@ build_exiv2() {
         -DEXIV2_BUILD_SAMPLES=OFF -DEXIV2_BUILD_EXIV2_COMMAND=OFF \
         -DEXIV2_BUILD_UNIT_TESTS=OFF -DEXIV2_BUILD_DOC=OFF -DEXIV2_ENABLE_WEBREADY=OFF \
         -DEXIV2_ENABLE_CURL=OFF -DEXIV2_ENABLE_SSH=OFF
-    rm -rf "$cache/work/expat-src" "$cache/work/exiv2-src"
     mark_done exiv2 "$key"
 }
 
 unpack_qt
 build_googletest
+build_expat
 build_exiv2
 rm -rf "$cache/work"
 echo "$cache"
