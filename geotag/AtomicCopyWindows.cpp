@@ -7,6 +7,7 @@
 #include "AtomicCopy.h"
 
 #include "GeotagError.h"
+#include "RegularFile.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -31,28 +32,8 @@ std::wstring Wide(const std::string& utf8) {
     return wide;
 }
 
-std::string Utf8(const wchar_t* wide, int length) {
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, length, text.data(), bytes, nullptr, nullptr);
-    return text;
-}
-
-// The system's own words for an error, in the user's language.
 std::string ErrorText(int error) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    if (length == 0)
-        return "error " + std::to_string(error);
-    int kept = static_cast<int>(length);
-    while (kept > 0 && (text[kept - 1] == L'\r' || text[kept - 1] == L'\n' ||
-                        text[kept - 1] == L' ' || text[kept - 1] == L'.'))
-        --kept;
-    std::string result = Utf8(text, kept);
-    LocalFree(text);
-    return result;
+    return WindowsErrorText(static_cast<unsigned long>(error)).toStdString();
 }
 
 std::string TempName(const std::string& name) {

@@ -37,7 +37,8 @@ if [ "${1:-}" = "fuzz" ]; then
 fi
 # The Windows build: the mingw-w64 cross compilers, wine to run the programs
 # and tests, the source packages of the libraries built for Windows
-# (dpkg-dev), and NSIS for the installer.
+# (dpkg-dev), NSIS for the installer, the icon's tools, and what drives the
+# window on a virtual display.
 WINDOWS_PACKAGES="
 g++-mingw-w64-x86-64-posix
 g++-mingw-w64-i686
@@ -45,6 +46,11 @@ wine64
 ninja-build
 dpkg-dev
 nsis
+librsvg2-bin
+icoutils
+xvfb
+xdotool
+scrot
 "
 if [ "${1:-}" = "windows" ]; then
     PACKAGES="$PACKAGES $WINDOWS_PACKAGES"

@@ -15,6 +15,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
 
+# The path as a Windows program is given it: on wine's drive Z:, with backslashes.
+windows_path() {
+    echo "Z:$1" | tr / '\\'
+}
+
 fail() {
     echo "windows-compare: FAILED: $*" >&2
     failures=$((failures + 1))
@@ -32,8 +37,8 @@ compare_run() {
     "$linux_bin/quindle-cli" --log "$flight/trigger.txt" --photo "$flight/photos/$photo" \
         --output "linux-$name.txt" --lang EN "$@" > "$work/linux.out" 2>&1 ||
         fail "$name: the Linux run failed: $(cat "$work/linux.out")"
-    "$wine" "$windows_folder/quindle-cli.exe" --log "$flight/trigger.txt" \
-        --photo "$flight/photos/$photo" --output "windows-$name.txt" --lang EN "$@" \
+    "$wine" "$windows_folder/quindle-cli.exe" --log "$(windows_path "$flight/trigger.txt")" \
+        --photo "$(windows_path "$flight/photos/$photo")" --output "windows-$name.txt" --lang EN "$@" \
         > "$work/windows.out" 2>&1 || fail "$name: the Windows run failed: $(cat "$work/windows.out")"
     cmp -s "$flight/photos/linux-$name.txt" "$flight/photos/windows-$name.txt" ||
         fail "$name: the photo logs differ"
@@ -65,8 +70,9 @@ mv "$work/first/photos/IMG_0005.JPG" "$work/first/photos/IMG_0005_ä.JPG"
 compare_ansi() {
     "$linux_bin/quindle-cli" --log "$work/first/trigger.txt" --photo "$work/first/photos/IMG_0001.JPG" \
         --output linux-ansi.txt --lang EN --quiet > /dev/null 2>&1 || fail "ä: the Linux run failed"
-    "$wine" "$windows_folder/quindle-cli.exe" --log "$work/first/trigger.txt" \
-        --photo "$work/first/photos/IMG_0001.JPG" --output windows-ansi.txt --lang EN --quiet \
+    "$wine" "$windows_folder/quindle-cli.exe" --log "$(windows_path "$work/first/trigger.txt")" \
+        --photo "$(windows_path "$work/first/photos/IMG_0001.JPG")" --output windows-ansi.txt \
+        --lang EN --quiet \
         > /dev/null 2>&1 || fail "ä: the Windows run failed"
     iconv -f UTF-8 -t CP1252 "$work/first/photos/linux-ansi.txt" > "$work/linux-ansi-1252.txt"
     cmp -s "$work/linux-ansi-1252.txt" "$work/first/photos/windows-ansi.txt" ||

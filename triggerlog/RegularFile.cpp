@@ -6,7 +6,15 @@
 #include <cerrno>
 #include <cstring>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <QDir>
+
+#include <algorithm>
+#include <string>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,40 +27,69 @@ void RegularFile::Fail(Problem problem, int error) {
 
 #if defined(_WIN32)
 
-// Windows opens no pipe by a plain file name, so the type is checked first.
+QString WindowsErrorText(unsigned long error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    if (length == 0)
+        return QStringLiteral("error %1").arg(error);
+    QString reason = QString::fromWCharArray(text, static_cast<qsizetype>(length)).trimmed();
+    LocalFree(text);
+    // As strerror puts it: no full stop.
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return reason;
+}
+
+// The type is checked on the open handle: a device name ("NUL", "COM1") or a
+// pipe opens as something else than a disk file. Shared for reading, writing
+// and deleting, so a photo viewer or the camera's own program is not locked out.
 RegularFile::RegularFile(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        Fail(Problem::Missing, ENOENT);
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            Fail(Problem::Missing, ENOENT);
+        else if (error == ERROR_ACCESS_DENIED && QFileInfo(path).isDir())
+            Fail(Problem::NotRegular, 0);
+        else {
+            problem_ = Problem::CannotOpen;
+            reason_ = WindowsErrorText(error);
+        }
         return;
     }
-    if (!info.isFile()) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &information) ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        CloseHandle(file);
         Fail(Problem::NotRegular, 0);
         return;
     }
-    auto* file = new QFile(path);
-    if (!file->open(QIODevice::ReadOnly)) {
-        problem_ = Problem::CannotOpen;
-        reason_ = file->errorString();
-        delete file;
-        return;
-    }
     file_ = file;
-    size_ = file->size();
+    size_ = (static_cast<std::int64_t>(information.nFileSizeHigh) << 32) |
+            information.nFileSizeLow;
 }
 
 RegularFile::~RegularFile() {
-    delete static_cast<QFile*>(file_);
+    if (file_ != nullptr)
+        CloseHandle(static_cast<HANDLE>(file_));
 }
 
 std::int64_t RegularFile::Read(char* data, std::int64_t maximum) {
-    auto* file = static_cast<QFile*>(file_);
-    if (file == nullptr)
+    if (file_ == nullptr)
         return -1;
-    const qint64 read = file->read(data, maximum);
-    if (read < 0)
-        reason_ = file->errorString();
-    return read;
+    // ReadFile takes at most 4 GiB less one at a time.
+    const DWORD want = static_cast<DWORD>(std::min<std::int64_t>(maximum, 1 << 30));
+    DWORD got = 0;
+    if (!ReadFile(static_cast<HANDLE>(file_), data, want, &got, nullptr)) {
+        reason_ = WindowsErrorText(GetLastError());
+        return -1;
+    }
+    return got;
 }
 
 #else

@@ -38,7 +38,7 @@ private:
     QString reason_;
     std::int64_t size_ = 0;
 #if defined(_WIN32)
-    void* file_ = nullptr; // a QFile
+    void* file_ = nullptr; // a HANDLE
 #else
     int descriptor_ = -1;
 #endif
@@ -47,3 +47,9 @@ private:
 // Why a file cannot be read, checked without reading it: Problem::None when it
 // opens as a regular file.
 RegularFile::Problem ProblemOpening(const QString& path, QString* reason = nullptr);
+
+#if defined(_WIN32)
+// The system's own words for an error code of Windows (GetLastError), in the
+// user's language, without a full stop.
+QString WindowsErrorText(unsigned long error);
+#endif

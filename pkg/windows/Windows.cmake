@@ -39,7 +39,7 @@ file(GLOB quindle_qt_translations /usr/share/qt6/translations/qtbase_*.qm)
 # Copies the run-time pieces into a folder (at configure time for the build tree).
 function(quindle_copy_runtime folder)
   file(COPY ${quindle_runtime_dlls} DESTINATION "${folder}")
-  if(TARGET Qt6::Test)
+  if(QUINDLE_BUILD_TESTS)
     file(COPY "${qt_prefix}/bin/Qt6Test.dll" DESTINATION "${folder}")
   endif()
   foreach(plugin ${quindle_qt_plugins})
@@ -49,6 +49,7 @@ function(quindle_copy_runtime folder)
   file(COPY ${quindle_qt_translations} DESTINATION "${folder}/translations")
 endfunction()
 quindle_copy_runtime("${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+
 
 # The program's folder as it ships, made anew from the build's files.
 set(copy_plugins)

@@ -391,6 +391,9 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(CliInterruptTest, CtrlCStopsTheRunWritesNothingAndExits130) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows sends Ctrl-C to a whole console, not to one process";
+#else
     const CliCopy cli;
     ASSERT_TRUE(cli.Problem().isEmpty()) << cli.Problem().toStdString();
     QTemporaryDir dir;
@@ -418,6 +421,7 @@ TEST(CliInterruptTest, CtrlCStopsTheRunWritesNothingAndExits130) {
     EXPECT_EQ(process.exitCode(), 130);
     EXPECT_TRUE(out.endsWith("STOPPED: User canceled operation\n")) << out.right(200).toStdString();
     EXPECT_FALSE(QFile::exists(PhotologPathOf(flight.photoFolder)));
+#endif
 }
 
 // The same choices made in the window and on the command line.

@@ -15,8 +15,18 @@
 
 #include <gtest/gtest.h>
 
-#include <grp.h>
 #include <memory>
+
+#if defined(_WIN32)
+
+TEST(CliFault, ReadOnlyPhotoFolderFailsWithAMessageAndKeepsTheEarlierLog) {
+    GTEST_SKIP() << "a folder its user may not write needs POSIX permissions; Windows' "
+                    "read-only mark does not keep files out of a folder";
+}
+
+#else
+
+#include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -121,3 +131,5 @@ TEST(CliFault, ReadOnlyPhotoFolderFailsWithAMessageAndKeepsTheEarlierLog) {
 }
 
 } // namespace
+
+#endif

@@ -6,6 +6,7 @@
 #include "FaultSupport.h"
 
 #include "CliCopy.h"
+#include "Platform.h"
 #include "SampleFlight.h"
 #include "TestSupport.h"
 
@@ -21,9 +22,11 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+
+#if !defined(_WIN32)
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -68,7 +71,14 @@ struct HostileCase {
     Photolog photolog;
     // With Rewritten: what the new photo log must hold.
     std::function<void(const Flight&, const QString& photolog)> check = {};
+    // Why the case cannot be made on Windows; none where it can.
+    const char* notOnWindows = nullptr;
 };
+
+// Windows keeps pipes out of folders and names free of tabs, line breaks,
+// backslashes and bytes that are no text.
+constexpr const char* kNoPipeInAFolder = "Windows keeps pipes out of folders";
+constexpr const char* kNoSuchName = "Windows allows no such file name";
 
 void PrintTo(const HostileCase& c, std::ostream* out) {
     *out << c.name;
@@ -83,9 +93,7 @@ Fixture Output(const QString& name) {
 }
 
 QString MakeFifo(const QString& path) {
-    if (mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
-        throw std::runtime_error("cannot make a pipe");
-    return path;
+    return PipeNobodyWritesTo(path);
 }
 
 // A "JPEG" of 1 GiB that is its start marker and a hole: the EXIF reader must
@@ -140,7 +148,7 @@ const HostileCase kCases[] = {
          MakeFifo(f.InPhotos(QStringLiteral("IMG_0009.JPG")));
          return Arguments({});
      },
-     0, QString(), Photolog::Kept},
+     0, QString(), Photolog::Kept, {}, kNoPipeInAFolder},
     {"PipeAsLog",
      [](const Flight& f) {
          return Fixture{{}, MakeFifo(f.dir.filePath(QStringLiteral("pipe.txt"))), {}, {}};
@@ -148,9 +156,9 @@ const HostileCase kCases[] = {
      1, QStringLiteral("The trigger log is not a regular file: pipe.txt\n"), Photolog::Kept},
     {"DeviceAsLog",
      [](const Flight&) {
-         return Fixture{{}, QStringLiteral("/dev/zero"), {}, {}};
+         return Fixture{{}, DeviceThatIsNoFile(), {}, {}};
      },
-     1, QStringLiteral("The trigger log is not a regular file: zero\n"), Photolog::Kept},
+     1, QStringLiteral("The trigger log is not a regular file: %4\n"), Photolog::Kept},
     {"FolderAsLog",
      [](const Flight& f) {
          return Fixture{{}, f.dir.path(), {}, {}};
@@ -160,19 +168,24 @@ const HostileCase kCases[] = {
      [](const Flight& f) {
          const QString log = f.dir.filePath(QStringLiteral("huge.txt"));
          QFile file(log);
+#if defined(_WIN32)
+         const qint64 memory = 0;
+#else
          // As large as the machine's memory, and all of it a hole.
          const qint64 memory = qint64(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+#endif
          if (!file.open(QIODevice::WriteOnly) || !file.resize(memory))
              throw std::runtime_error("cannot make a sparse log");
          return Fixture{{}, log, {}, {}};
      },
-     1, QStringLiteral("The trigger log is too large for the memory: huge.txt\n"), Photolog::Kept},
+     1, QStringLiteral("The trigger log is too large for the memory: huge.txt\n"), Photolog::Kept,
+     {}, "a file as large as the memory is a hole only where the file system makes it one"},
     {"PipeAsSelectedPhoto",
      [](const Flight& f) {
          return Fixture{{}, {}, MakeFifo(f.InPhotos(QStringLiteral("pipe.jpg"))), {}};
      },
      1, QStringLiteral("The selected photo has no capture time: %1pipe.jpg (Not a regular file)\n"),
-     Photolog::Kept},
+     Photolog::Kept, {}, kNoPipeInAFolder},
     {"UndatedSelectedPhoto",
      [](const Flight& f) {
          QFile undated(f.InPhotos(QStringLiteral("undated.jpg")));
@@ -210,15 +223,16 @@ const HostileCase kCases[] = {
                      f.InPhotos(QStringLiteral("link.txt")));
          return Output(QStringLiteral("link.txt"));
      },
-     1, QStringLiteral("The photo log's name is a symbolic link: link.txt\n"), Photolog::Kept},
+     1, QStringLiteral("The photo log's name is a symbolic link: link.txt\n"), Photolog::Kept, {},
+     "Windows makes a shortcut, not a symbolic link"},
     {"NameWithTheSeparator", [](const Flight& f) { return ThirdPhotoRenamed(f, "IMG_0003,x.JPG"); },
      0, QString(), Photolog::Rewritten, ThirdPhotoSkipped},
     {"NameWithATab", [](const Flight& f) { return ThirdPhotoRenamed(f, "IMG_0003\tx.JPG"); }, 0,
-     QString(), Photolog::Rewritten, ThirdPhotoSkipped},
+     QString(), Photolog::Rewritten, ThirdPhotoSkipped, kNoSuchName},
     {"NameWithALineFeed", [](const Flight& f) { return ThirdPhotoRenamed(f, "IMG_0003\nx.JPG"); },
-     0, QString(), Photolog::Rewritten, ThirdPhotoSkipped},
+     0, QString(), Photolog::Rewritten, ThirdPhotoSkipped, kNoSuchName},
     {"NameThatIsNoUtf8", [](const Flight& f) { return ThirdPhotoRenamed(f, "IMG_0003\xFF.JPG"); },
-     0, QString(), Photolog::Rewritten, ThirdPhotoSkipped},
+     0, QString(), Photolog::Rewritten, ThirdPhotoSkipped, kNoSuchName},
     {"NameWithABackslashIsWrittenWhole",
      [](const Flight& f) { return ThirdPhotoRenamed(f, "IMG_0003\\b.JPG"); }, 0, QString(),
      Photolog::Rewritten,
@@ -226,21 +240,24 @@ const HostileCase kCases[] = {
          ExpectRowsOf(photolog, {QStringLiteral("IMG_0001.JPG"), QStringLiteral("IMG_0002.JPG"),
                                  QStringLiteral("IMG_0003\\b.JPG"), QStringLiteral("IMG_0004.JPG"),
                                  QStringLiteral("IMG_0005.JPG")});
-     }},
+     },
+     kNoSuchName},
     {"FileSizeLimit",
      [](const Flight&) {
          Fixture fixture;
          // The limit of a full disk, without filling one.
+#if !defined(_WIN32)
          fixture.prepare = [](QProcess& process) {
              process.setChildProcessModifier([] {
                  const rlimit limit{64, 64};
                  setrlimit(RLIMIT_FSIZE, &limit);
              });
          };
+#endif
          return fixture;
      },
      1, QStringLiteral("Cannot write the photo log %1photolog.txt: %3\n"),
-     Photolog::Kept},
+     Photolog::Kept, {}, "a limit on a file's size needs setrlimit"},
     {"LanguageWithoutAFile",
      [](const Flight&) {
          return Arguments({"--lang", "fr"});
@@ -257,6 +274,8 @@ protected:
 
 TEST_P(CliHostileInput, EndsWithAMessageAndChangesNothingElse) {
     const HostileCase& c = GetParam();
+    if (kThisPlatform == Platform::Windows && c.notOnWindows != nullptr)
+        GTEST_SKIP() << c.notOnWindows;
     ASSERT_TRUE(cli.Problem().isEmpty()) << cli.Problem().toStdString();
     const QStringList good = {QStringLiteral("--quiet"), QStringLiteral("--log"), f.flight.logPath,
                               QStringLiteral("--photo"), f.Photo(0)};
@@ -279,7 +298,9 @@ TEST_P(CliHostileInput, EndsWithAMessageAndChangesNothingElse) {
     EXPECT_EQ(outcome.err, QString(c.message)
                                .replace(QStringLiteral("%1"), f.flight.photoFolder)
                                .replace(QStringLiteral("%2"), QFileInfo(f.dir.path()).fileName())
-                               .replace(QStringLiteral("%3"), SystemErrorText(EFBIG)));
+                               .replace(QStringLiteral("%3"), SystemErrorText(EFBIG))
+                               .replace(QStringLiteral("%4"),
+                                        QFileInfo(DeviceThatIsNoFile()).fileName()));
     std::map<QString, QByteArray> after = Snapshot(f.dir.path());
     if (c.photolog == Photolog::Rewritten) {
         c.check(f, QString::fromStdString(ReadFile(f.Photolog())));
@@ -297,6 +318,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliHostileInput, testing::ValuesIn(kCases),
 
 // What a skipped photo's report line says, and that its neighbours are paired.
 TEST(CliHostileInputReport, ASkippedPhotoSaysWhy) {
+    if (kThisPlatform == Platform::Windows)
+        GTEST_SKIP() << kNoSuchName;
     const CliCopy cli;
     const Flight f;
     f.RenamePhoto(1, "IMG_0002,x.JPG");

@@ -14,9 +14,11 @@
 
 #include <cerrno>
 
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -154,6 +156,14 @@ TEST_F(GeotagCopyTest, PhotoThatCannotBeParsedNamesTheFileAndWritesNothing) {
     EXPECT_TRUE(TargetEntries().isEmpty());
 }
 
+#if defined(_WIN32)
+
+TEST_F(GeotagCopyTest, FailedWriteLeavesTheEarlierCopyWholeAndNoPartialFile) {
+    GTEST_SKIP() << "a limit on a file's size needs setrlimit, which Windows does not have";
+}
+
+#else
+
 // The copy is written in a child whose files may not grow past the size: the
 // write fails as a full disk would, halfway.
 std::string CopyUnderSizeLimit(const QString& photo, const QString& target, rlim_t limit) {
@@ -200,5 +210,7 @@ TEST_F(GeotagCopyTest, FailedWriteLeavesTheEarlierCopyWholeAndNoPartialFile) {
     EXPECT_EQ(ReadFile(copy), earlier);
     EXPECT_EQ(TargetEntries(), QStringList{QStringLiteral("IMG_0007.JPG")});
 }
+
+#endif
 
 } // namespace

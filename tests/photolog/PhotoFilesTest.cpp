@@ -89,19 +89,17 @@ TEST(PhotoFiles, ANameThatDoesNotDecodeIsSetApart) {
 TEST(PhotoFiles, ThePhotoWithoutATimeSaysWhy) {
     QTemporaryDir dir;
     const QString undated = WriteFile(dir, QStringLiteral("undated.jpg"), "x");
-    const QString pipe = dir.filePath(QStringLiteral("pipe.jpg"));
-    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString pipe = PipeNobodyWritesTo(dir.filePath(QStringLiteral("pipe.jpg")));
     const QString locked = WriteFile(dir, QStringLiteral("locked.jpg"), "x");
-    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    const LockedFile lock(locked);
     const QString noDate = QStringLiteral("no date");
     EXPECT_EQ(NoPhotoTimeReason(undated, noDate, {}), noDate);
     EXPECT_EQ(NoPhotoTimeReason(dir.filePath(QStringLiteral("gone.jpg")), noDate, {}),
               "Photo not found");
     EXPECT_EQ(NoPhotoTimeReason(pipe, noDate, {}), "Not a regular file");
     EXPECT_EQ(NoPhotoTimeReason(dir.path(), noDate, {}), "Not a regular file");
-    // Root opens any file.
-    if (geteuid() != 0) {
-        EXPECT_EQ(NoPhotoTimeReason(locked, noDate, {}), "Permission denied");
+    if (!lock.Reason().isEmpty()) {
+        EXPECT_EQ(NoPhotoTimeReason(locked, noDate, {}), lock.Reason());
     }
 }
 

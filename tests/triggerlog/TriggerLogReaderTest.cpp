@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -192,9 +191,8 @@ TEST(TriggerLogReader, FileErrorsNameTheFile) {
 // refused at once with a message naming it.
 TEST(TriggerLogReader, OnlyARegularFileIsRead) {
     QTemporaryDir dir;
-    const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
-    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+    const QString fifo = PipeNobodyWritesTo(dir.filePath(QStringLiteral("pipe.txt")));
+    for (const QString& path : {fifo, DeviceThatIsNoFile(), dir.path()}) {
         try {
             ReadTriggerLogFile(path);
             ADD_FAILURE() << "no error for " << path.toStdString();
