@@ -31,9 +31,11 @@ choose_in_dialog() {
     xdotool key Return
     until_gone "$1"
 }
-# Return presses the default button of the window's open page.
+# Return presses the default button of the window's open page once the focus
+# is on the page; at the start it is on none, and Tab moves it there.
 press_default_button() {
     xdotool windowfocus --sync "$main"
+    [ "${1:-}" != "after Tab" ] || xdotool key Tab
     xdotool key Return
 }
 
@@ -43,7 +45,7 @@ program=$!
 main=$(window_titled 'QZ Vantrix')
 [ -n "$main" ] || { echo "the window did not appear" >&2; exit 1; }
 
-press_default_button # "Read Cam-Trigger logfile..."
+press_default_button "after Tab" # "Read Cam-Trigger logfile..."
 choose_in_dialog 'Select Trigger-Log File' "$flight/trigger.txt"
 # Only a log that was read opens the page whose button opens the photo dialog.
 press_default_button # "Select Photo file..."

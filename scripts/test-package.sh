@@ -29,9 +29,10 @@ started=$(date +%s)
 
 top=$(mktemp -d)
 chmod 755 "$top"
+# The machine is left without the package, also when a check failed.
 cleanup() {
-    if dpkg-query -W -f='${Status}' quindle 2>/dev/null | grep -q "install ok installed"; then
-        DEBIAN_FRONTEND=noninteractive apt-get remove -y -q quindle >/dev/null || true
+    if dpkg-query -W quindle >/dev/null 2>&1; then
+        DEBIAN_FRONTEND=noninteractive apt-get purge -y -q quindle >/dev/null || true
     fi
     rm -rf "$top"
 }
@@ -100,8 +101,9 @@ data="$top/home/.local/share/Quindle/Quindle"
 grep -q '^FMain::TabReadFile\.Caption  *:Read Logfile = ' "$data/Language_unknown_EN.log" ||
     fail "the untranslated-text log lacks the window's texts"
 [ -f "$data/Language_EN.dat" ] || fail "no empty language file made in $data"
-grep -q "^OpenPictureDialog.InitialDir=$top/flight/photos\$" "$top/home/.config/Quindle/Quindle.conf" ||
-    fail "the settings do not hold the photo dialog's folder"
+settings="$top/home/.config/Quindle.conf"
+grep -qxF "User\\OpenPictureDialog.InitialDir=$top/flight/photos/" "$settings" ||
+    fail "the settings ($settings) do not hold the photo dialog's folder"
 
 written=$(find /usr -xdev -newer "$stamp" -print)
 [ -z "$written" ] || fail "written under /usr: $written"
@@ -116,6 +118,8 @@ apt-get remove -y -q quindle >"$top/apt.log" 2>&1 || {
     fail "apt-get remove"
 }
 for path in /usr/lib/quindle /usr/bin/quindle /usr/bin/quindle-cli; do
-    [ ! -e "$path" ] && [ ! -L "$path" ] || fail "$path is still there after apt-get remove"
+    if [ -e "$path" ] || [ -L "$path" ]; then
+        fail "$path is still there after apt-get remove"
+    fi
 done
 say "passed in $(($(date +%s) - started)) s"
