@@ -96,7 +96,7 @@ test-windows:
 package:
 	./scripts/install-deps.sh package
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILDTYPE) -DQUINDLE_PACKAGE=ON
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target quindle_package_contents
 	rm -f $(BUILD)/quindle_*.deb quindle_*.deb
 	cd $(BUILD) && cpack -G DEB
 	cp $(BUILD)/quindle_*.deb .
