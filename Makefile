@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 60
 BUILDTYPE ?= RelWithDebInfo
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build run test test-asan test-anywhere test-windows fuzz bench demo clean \
+.PHONY: deps configure build run test test-asan test-anywhere windows windows-package test-windows fuzz bench demo clean \
 	package test-package
 
 deps:
@@ -61,28 +61,49 @@ test-anywhere: deps
 	cmake --build build -j $(JOBS); \
 	cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# The EXIF plugin as Windows ships it: exif.dll cross-built with mingw-w64
-# (64-bit; plain C++ and the Windows API, no other library beside it), loaded
-# under wine by a test program built the same way, which reads the camera
-# photos' dates through the exports with ANSI paths. The 32-bit exif.dll is
-# built too and its exports checked to carry the plain names of __cdecl
-# functions; wine64 runs no 32-bit program.
+# Windows, cross-built with Debian's mingw-w64 against the Qt for Windows in
+# ../shared/windows-qt and the libraries scripts/windows-deps.sh builds once
+# into the user's cache folder: the program's folder as it ships in
+# $(WINDOWS_BUILD)/Quindle (Quindle.exe, quindle-cli.exe, exif.dll, the language
+# files and everything they load), the tests beside the programs in
+# $(WINDOWS_BUILD)/build/bin, run under wine64 by make test-windows.
 WINDOWS_BUILD ?= build-windows
-WINDOWS_CXX   ?= x86_64-w64-mingw32-g++
+WINDOWS_CMAKE  = $(WINDOWS_BUILD)/build
+WINDOWS_BIN    = $(abspath $(WINDOWS_CMAKE))/bin
+WINDOWS_WINE   = /usr/bin/env;WINDOWS_BIN=$(WINDOWS_BIN);WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine;$(abspath scripts/wine-run.sh)
+WINDOWS_QT_SHARED ?= $(abspath ../shared/windows-qt)
 WINDOWS32_CXX ?= i686-w64-mingw32-g++
 WINDOWS_FLAGS  = -std=c++20 -O2 -Wall -Wextra -Werror -static-libgcc -static-libstdc++
-WINE          ?= $(firstword $(wildcard /usr/lib/wine/wine64) wine64)
 windows_path   = Z:$(subst /,\,$(abspath $(1)))
-test-windows:
+windows:
 	./scripts/install-deps.sh windows
-	mkdir -p $(WINDOWS_BUILD)
-	$(WINDOWS_CXX) $(WINDOWS_FLAGS) -shared -Iexif -o $(WINDOWS_BUILD)/exif.dll \
-	    exif/ExifPlugin.cpp exif/CaptureTimeTags.cpp exif/ExifDate.cpp
-	$(WINDOWS_CXX) $(WINDOWS_FLAGS) -static -o $(WINDOWS_BUILD)/exif_dll_test.exe \
-	    tests/windows/ExifDllTest.cpp
-	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine WINEDEBUG=-all $(WINE) \
-	    $(WINDOWS_BUILD)/exif_dll_test.exe '$(call windows_path,$(WINDOWS_BUILD)/exif.dll)' \
-	    '$(call windows_path,bench/inputs/camera)'
+	@cache=$$(QUINDLE_WINDOWS_QT=$(WINDOWS_QT_SHARED) ./scripts/windows-deps.sh) && \
+	cmake -S . -B $(WINDOWS_CMAKE) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_TOOLCHAIN_FILE=$$cache/qt6-mingw64/lib/cmake/Qt6/qt.toolchain.cmake \
+	    -DQT_CHAINLOAD_TOOLCHAIN_FILE=$(abspath pkg/windows/toolchain.cmake) \
+	    -DQUINDLE_MINGW_TOOLCHAIN=$(WINDOWS_QT_SHARED)/mingw64.cmake \
+	    -DQUINDLE_WINDOWS_PREFIX=$$cache/prefix \
+	    -DQUINDLE_WINDOWS_FOLDER=$(abspath $(WINDOWS_BUILD))/Quindle \
+	    -DCMAKE_CROSSCOMPILING_EMULATOR="$(WINDOWS_WINE)" \
+	    -DQUINDLE_BUILD_BENCH=OFF >/dev/null
+	cmake --build $(WINDOWS_CMAKE) -j $(JOBS)
+	cmake --build $(WINDOWS_CMAKE) --target windows_folder
+
+# The program's folder packed as a zip and as a per-user NSIS installer.
+windows_version = $(shell sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WINDOWS_CMAKE)/CMakeCache.txt)
+windows-package: windows
+	./scripts/windows-package.sh $(WINDOWS_BUILD)/Quindle $(windows_version) $(WINDOWS_BUILD)
+
+# The Windows build's whole suite under wine64 (the offscreen platform), then
+# the programs of the shipped folder against the Linux build's, and the 32-bit
+# exif.dll's exports (wine64 runs no 32-bit program).
+test-windows: windows build
+	cd $(WINDOWS_CMAKE) && ctest --output-on-failure -j $(JOBS)
+	./scripts/windows-compare.sh $(BUILD)/bin $(WINDOWS_BUILD)/Quindle
+	./scripts/windows-window-check.sh $(BUILD)/bin $(WINDOWS_BUILD)/Quindle \
+	    $(WINDOWS_BUILD)/screenshots
+	./scripts/windows-package.sh $(WINDOWS_BUILD)/Quindle $(windows_version) $(WINDOWS_BUILD)
+	./scripts/windows-install-check.sh $(WINDOWS_BUILD)/Quindle-$(windows_version)-win64-setup.exe
 	mkdir -p $(WINDOWS_BUILD)/x86
 	$(WINDOWS32_CXX) $(WINDOWS_FLAGS) -shared -Iexif -o $(WINDOWS_BUILD)/x86/exif.dll \
 	    exif/ExifPlugin.cpp exif/CaptureTimeTags.cpp exif/ExifDate.cpp

@@ -57,6 +57,18 @@ SettingsLocation UserSettingsLocation(Platform platform) {
     return {QSettings::NativeFormat, QString(), QStringLiteral("Quindle")};
 }
 
+namespace {
+std::optional<SettingsLocation> TestsLocation;
+}
+
+SettingsLocation WindowSettingsLocation() {
+    return TestsLocation ? *TestsLocation : UserSettingsLocation();
+}
+
+void SetWindowSettingsLocationForTests(const SettingsLocation& location) {
+    TestsLocation = location;
+}
+
 std::unique_ptr<QSettings> OpenSettings(const SettingsLocation& location) {
     if (!location.path.isEmpty())
         return std::make_unique<QSettings>(location.path, location.format);
@@ -88,7 +100,7 @@ TJvAppRegistryStorage::~TJvAppRegistryStorage() = default;
 
 void TJvAppRegistryStorage::SetFileName(const QString& path) {
     settings_.reset();
-    location_ = path.isEmpty() ? UserSettingsLocation()
+    location_ = path.isEmpty() ? WindowSettingsLocation()
                                : SettingsLocation{QSettings::IniFormat, path, QString()};
 }
 

@@ -37,6 +37,12 @@ SettingsLocation UserSettingsLocation(Platform platform = kThisPlatform);
 
 std::unique_ptr<QSettings> OpenSettings(const SettingsLocation& location);
 
+// Where the window keeps its settings: the user's own store, or the store that
+// tests named for themselves. On Windows that store is the registry, which the
+// tests' settings folder does not move, so each test names a key of its own.
+SettingsLocation WindowSettingsLocation();
+void SetWindowSettingsLocationForTests(const SettingsLocation& location);
+
 // The per-user settings store of the window, at UserSettingsLocation. Entries
 // are addressed by paths of groups and a key, "FMain/User/Name0". A read gives
 // nothing for an entry that is missing or cannot be read as the kind asked for.
@@ -66,7 +72,7 @@ public:
 private:
     QSettings& Settings();
 
-    SettingsLocation location_ = UserSettingsLocation();
+    SettingsLocation location_ = WindowSettingsLocation();
     std::unique_ptr<QSettings> settings_;
 };
 

@@ -4,6 +4,18 @@
 #include <cstdint>
 #include <string>
 
+// An open file as the system names it.
+#if defined(_WIN32)
+using NativeFile = void*; // a HANDLE
+inline constexpr NativeFile kNoFile = nullptr;
+#else
+using NativeFile = int;
+inline constexpr NativeFile kNoFile = -1;
+#endif
+
+// Paths are in the file system's encoding: the bytes of the name on POSIX
+// systems, UTF-8 on Windows.
+
 // The photo being copied, open for reading only.
 class SourcePhoto {
 public:
@@ -15,21 +27,21 @@ public:
     // Up to size bytes from the offset; fewer only at the end of the file.
     std::size_t ReadAt(std::uint64_t offset, unsigned char* into, std::size_t size) const;
     std::uint64_t Size() const { return size_; }
-    int Descriptor() const { return fd_; }
+    NativeFile Descriptor() const { return fd_; }
     const std::string& Path() const { return path_; }
 
 private:
     [[noreturn]] void Fail(int error) const;
 
     std::string path_;
-    int fd_ = -1;
+    NativeFile fd_ = kNoFile;
     std::uint64_t size_ = 0;
 };
 
 // Writes a file under a temporary name in the target folder and renames it over
 // the final name when whole, so that the final name holds an earlier file or the
-// whole new one, never a part. A symbolic link under the final name is replaced,
-// never followed. Unless committed, the temporary file is removed.
+// whole new one, never a part. A symbolic link (a reparse point) under the final
+// name is replaced, never followed. Unless committed, the temporary file is removed.
 class AtomicCopy {
 public:
     AtomicCopy(const std::string& folder, const std::string& name); // throws GeotagError
@@ -50,5 +62,5 @@ private:
 
     std::string finalPath_;
     std::string tempPath_;
-    int fd_ = -1;
+    NativeFile fd_ = kNoFile;
 };

@@ -136,7 +136,11 @@ std::vector<unsigned char> GeotaggedHead(const SourcePhoto& photo, std::vector<u
 }
 
 std::string FileSystemName(const QString& path) {
+#if defined(_WIN32)
+    return path.toStdString(); // UTF-8, which the Windows form turns into UTF-16
+#else
     return QFile::encodeName(path).toStdString();
+#endif
 }
 
 } // namespace

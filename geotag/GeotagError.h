@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <stdexcept>
 
 // A photo that could not be geotagged; the message names the file. A fault of
@@ -14,3 +16,13 @@ public:
 private:
     bool targetFault_;
 };
+
+// The message as text: the file names in it are in the file system's encoding
+// (UTF-8 on Windows), and so are the system's reasons.
+inline QString GeotagErrorText(const GeotagError& error) {
+#if defined(_WIN32)
+    return QString::fromUtf8(error.what());
+#else
+    return QString::fromLocal8Bit(error.what());
+#endif
+}

@@ -51,7 +51,7 @@ public:
             result_.hadGpsTags += outcome.hadGpsTags ? 1 : 0;
             return true;
         } catch (const GeotagError& error) {
-            const QString message = QString::fromLocal8Bit(error.what());
+            const QString message = GeotagErrorText(error);
             view_.AddMemoLine(message);
             if (result_.fault.isEmpty())
                 result_.fault = message;

@@ -36,11 +36,16 @@ llvm
 if [ "${1:-}" = "fuzz" ]; then
     PACKAGES="$PACKAGES $FUZZ_PACKAGES"
 fi
-# The EXIF plugin cross-built as exif.dll and run under wine.
+# The Windows build: the mingw-w64 cross compilers, wine to run the programs
+# and tests, the source packages of the libraries built for Windows
+# (dpkg-dev), and NSIS for the installer.
 WINDOWS_PACKAGES="
-g++-mingw-w64-x86-64
+g++-mingw-w64-x86-64-posix
 g++-mingw-w64-i686
 wine64
+ninja-build
+dpkg-dev
+nsis
 "
 if [ "${1:-}" = "windows" ]; then
     PACKAGES="$PACKAGES $WINDOWS_PACKAGES"
@@ -76,14 +81,39 @@ for p in $PACKAGES; do
     fi
 done
 
-if [ -n "$missing" ]; then
+# apt-get source needs deb-src entries: the machine's own deb entries, as sources.
+source_entries_missing() {
+    ! grep -qs '^deb-src \|^Types:.*deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
+        /etc/apt/sources.list.d/*.sources
+}
+add_source_entries() {
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] && [ "${file##*/}" != quindle-src.sources ] || continue
+        sed 's/^Types:.*/Types: deb-src/' "$file"
+        echo
+    done > /etc/apt/sources.list.d/quindle-src.sources
+    if [ -f /etc/apt/sources.list ]; then
+        sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list > /etc/apt/sources.list.d/quindle-src.list
+    fi
+}
+update_sources=false
+if [ "${1:-}" = "windows" ] && source_entries_missing; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "no deb-src entry for apt-get source (run as root to add them)" >&2
+        exit 1
+    fi
+    add_source_entries
+    update_sources=true
+fi
+
+if [ -n "$missing" ] || $update_sources; then
     if [ "$(id -u)" -ne 0 ]; then
         echo "missing packages:$missing (run as root to install them)" >&2
         exit 1
     fi
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q
-    apt-get install -y -q --no-install-recommends $missing
+    [ -z "$missing" ] || apt-get install -y -q --no-install-recommends $missing
 fi
 
 if [ "${1:-}" = "bench" ]; then

@@ -1,4 +1,5 @@
 #include "Multilang.h"
+#include "SettingsStorage.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -27,10 +28,25 @@ class TemporarySettings : public testing::EmptyTestEventListener {
             QSettings::setPath(format, QSettings::UserScope, folder_->path());
         TMultiLang::SetFileFolderForTests(folder_->path());
         TMultiLang::SetUserFolderForTests(folder_->filePath(QStringLiteral("user-data")));
+        if (kThisPlatform == Platform::Windows)
+            SetWindowSettingsLocationForTests(RegistryKeyOfThisTest());
     }
-    void OnTestEnd(const testing::TestInfo&) override { folder_.reset(); }
+    void OnTestEnd(const testing::TestInfo&) override {
+        if (kThisPlatform == Platform::Windows)
+            OpenSettings(WindowSettingsLocation())->clear();
+        folder_.reset();
+    }
+
+    // The registry is the same for every process: a key per process and test.
+    SettingsLocation RegistryKeyOfThisTest() {
+        const QString key = QStringLiteral("HKEY_CURRENT_USER\\Software\\QuindleTests\\%1-%2")
+                                .arg(QCoreApplication::applicationPid())
+                                .arg(++tests_);
+        return {QSettings::NativeFormat, key, QString()};
+    }
 
     std::unique_ptr<QTemporaryDir> folder_;
+    int tests_ = 0;
 };
 
 // A run under another locale proves nothing unless the C library really uses it:
