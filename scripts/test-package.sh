@@ -27,7 +27,8 @@ deb=$(realpath "$deb")
 version=$(dpkg-deb --field "$deb" Version)
 started=$(date +%s)
 
-top=$(mktemp -d)
+# Below /tmp, not TMPDIR: the other user must be let in.
+top=$(mktemp -d /tmp/quindle-package.XXXXXX)
 chmod 755 "$top"
 # The machine is left without the package, also when a check failed.
 cleanup() {
