@@ -6,7 +6,8 @@ FUZZ_SECONDS ?= 60
 BUILDTYPE ?= RelWithDebInfo
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build run test test-asan test-anywhere windows windows-package test-windows fuzz bench demo clean
+.PHONY: deps configure build run test test-asan test-anywhere windows windows-package test-windows fuzz bench demo clean \
+	package test-package
 
 deps:
 	./scripts/install-deps.sh
@@ -110,6 +111,21 @@ test-windows: windows build
 	    sed -n 's/^[[:space:]]*\[ *[0-9]*\] \([A-Za-z_][A-Za-z0-9_@]*\)$$/\1/p' | sort | tr '\n' ' '); \
 	echo "32-bit exif.dll exports: $$exports"; \
 	test "$$exports" = "Exif_DLL_Version Exif_ReadDate Exif_ThreadSafe "
+
+# The Debian package quindle_VERSION_amd64.deb, made from the normal build
+# (CPack's DEB generator) and put into this folder.
+package:
+	./scripts/install-deps.sh package
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILDTYPE) -DQUINDLE_PACKAGE=ON
+	cmake --build $(BUILD) -j $(JOBS) --target quindle_package_contents
+	rm -f $(BUILD)/quindle_*.deb quindle_*.deb
+	cd $(BUILD) && cpack -G DEB
+	cp $(BUILD)/quindle_*.deb .
+
+# The package as a user meets it: lintian, apt-get install, a flight through
+# the installed programs as a user who is not root, apt-get remove. Needs root.
+test-package: package
+	./scripts/test-package.sh quindle_*.deb $(BUILD)
 
 # Every fuzz target for FUZZ_SECONDS each (clang's libFuzzer).
 fuzz:

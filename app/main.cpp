@@ -1,13 +1,37 @@
 #include "OutputRun.h"
+#include "QuindleVersion.h"
 #include "Seams.h"
 #include "UMain.h"
 
 #include <QApplication>
 #include <QFile>
 
+#include <cstdio>
+#include <cstring>
 #include <exception>
 
 namespace {
+
+// "--version" and "--help" are answered before the window's libraries start,
+// so that they work without a display. Any other first argument names the
+// window's language.
+bool AnswerAboutTheProgram(int argc, char* argv[]) {
+    if (argc != 2)
+        return false;
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::puts("quindle " QUINDLE_VERSION);
+        return true;
+    }
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::puts("Usage: quindle [LANGUAGE]\n"
+                  "       quindle --help | --version\n"
+                  "Opens the window that turns a camera-trigger log and a folder of photos\n"
+                  "into a photo log. LANGUAGE (de, en, ...) chooses the language file\n"
+                  "Language_XX.dat instead of the system's language.");
+        return true;
+    }
+    return false;
+}
 
 // The amethyst look. A style that cannot be applied is reported, and the program
 // goes on in the default look.
@@ -25,6 +49,8 @@ void ApplyVisualStyle(QApplication& app) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (AnswerAboutTheProgram(argc, argv))
+        return 0;
     IgnoreFileSizeSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quindle"));

@@ -169,7 +169,8 @@ QString CliSynopsis() {
         "                   [--format agisoft|pix4d|user|odm]\n"
         "                   [--separator tab|comma|semicolon|space]\n"
         "                   [--columns NAME,NAME,...] [--output NAME] [--file-time]\n"
-        "                   [--lang CODE] [--quiet] [--plot FILE.png] [--geotag DIR]\n");
+        "                   [--lang CODE] [--quiet] [--plot FILE.png] [--geotag DIR]\n"
+        "       quindle-cli --help | --version\n");
 }
 
 QString CliUsageText() {
@@ -186,7 +187,8 @@ QString CliUsageText() {
                "  --separator  with --format user: between fields; default tab\n"
                "  --file-time  use the photos' file times even when EXIF times can be read\n"
                "  --lang       language of the messages, as in Language_CODE.dat beside\n"
-               "               the program; without that file, English\n"
+               "               the program or, when its folder is not writable, in\n"
+               "               ~/.local/share/Quindle/Quindle; without that file, English\n"
                "  --quiet      no report on standard output\n"
                "  --plot       also draw how photos met triggers into FILE.png (1600x1000)\n"
                "  --geotag     also write a copy of every paired photo into DIR (made when\n"

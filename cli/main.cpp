@@ -1,6 +1,7 @@
 #include "CliJob.h"
 #include "CliOptions.h"
 #include "OutputRun.h"
+#include "QuindleVersion.h"
 
 #if defined(QUINDLE_CLI_FULL)
 #include <QGuiApplication>
@@ -64,6 +65,10 @@ int main(int argc, char* argv[]) {
         }
         if (arguments == QStringList{QStringLiteral("--help")}) {
             std::fputs(CliUsageText().toLocal8Bit().constData(), stdout);
+            return kExitWritten;
+        }
+        if (arguments == QStringList{QStringLiteral("--version")}) {
+            std::puts("quindle-cli " QUINDLE_VERSION);
             return kExitWritten;
         }
 #if !defined(QUINDLE_CLI_FULL)

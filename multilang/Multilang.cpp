@@ -1,6 +1,7 @@
 #include "Multilang.h"
 
 #include "FieldHelpers.h"
+#include "LanguageFiles.h"
 #include "NumberFormat.h"
 #include "StringLists.h"
 #include "TextDecoding.h"
@@ -8,10 +9,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <exception>
 #include <optional>
@@ -23,7 +26,10 @@ QString LangFileName;
 QString LogFileName;
 QList<AnsiString> LogLines;
 AnsiString LogContext;
+// The user's data folder when the files are kept there, made on the first write.
+QString UserFolderInUse;
 QString FileFolderForTests;
+QString UserFolderForTests;
 
 const AnsiString kTextContext = "# TEXT #";
 constexpr int kContextWidth = 40;
@@ -94,10 +100,24 @@ bool IsValidLanguageCode(const QString& code) {
     return true;
 }
 
-QString FileFolder() {
-    const QString folder =
-        FileFolderForTests.isEmpty() ? QCoreApplication::applicationDirPath() : FileFolderForTests;
-    return QDir(folder).absolutePath() + QLatin1Char('/');
+QString ProgramFolder() {
+    return FileFolderForTests.isEmpty() ? QCoreApplication::applicationDirPath()
+                                        : FileFolderForTests;
+}
+
+QString UserFolder() {
+    return UserFolderForTests.isEmpty()
+               ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+               : UserFolderForTests;
+}
+
+// The user's data folder is made when the first file is written into it; the
+// program's folder is never made.
+bool MakeFolderOf(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (UserFolderInUse.isEmpty() || folder != QDir(UserFolderInUse).absolutePath())
+        return true;
+    return QDir().mkpath(folder);
 }
 
 AnsiString Context(const QString& name) {
@@ -168,6 +188,7 @@ TMultiLang::TMultiLang(QObject* owner)
     // an earlier one.
     LangFileName.clear();
     LogFileName.clear();
+    UserFolderInUse.clear();
     LogLines.clear();
     LogContext.clear();
 }
@@ -180,6 +201,10 @@ TMultiLang::~TMultiLang() {
 
 void TMultiLang::SetFileFolderForTests(const QString& folder) {
     FileFolderForTests = folder;
+}
+
+void TMultiLang::SetUserFolderForTests(const QString& folder) {
+    UserFolderForTests = folder;
 }
 
 QString TMultiLang::LanguageCode() const {
@@ -197,9 +222,14 @@ void TMultiLang::OpenFiles() {
         LogFileName.clear();
         return;
     }
-    const QString folder = FileFolder();
-    LangFileName = folder + QStringLiteral("Language_") + code + QStringLiteral(".dat");
-    LogFileName = folder + QStringLiteral("Language_unknown_") + code + QStringLiteral(".log");
+    const QString programFolder = ProgramFolder();
+    const bool programFolderWritable = QFileInfo(programFolder).isWritable();
+    const QString userFolder = programFolderWritable ? QString() : UserFolder();
+    const LanguageFilePaths paths =
+        ChooseLanguageFiles(code, programFolder, programFolderWritable, userFolder);
+    LangFileName = paths.languageFile;
+    LogFileName = paths.logFile;
+    UserFolderInUse = userFolder;
     try {
         if (!LoadLanguageFile())
             return;
@@ -217,7 +247,7 @@ bool TMultiLang::LoadLanguageFile() {
         if (!FCreateMissingFile)
             return false;
         // An empty file for translators to fill.
-        return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        return MakeFolderOf(LangFileName) && file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
     }
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -276,7 +306,7 @@ void TMultiLang::WriteLog(const AnsiString& text) {
 }
 
 void TMultiLang::SaveLog() const {
-    if (LogFileName.isEmpty())
+    if (LogFileName.isEmpty() || !MakeFolderOf(LogFileName))
         return;
     QSaveFile file(LogFileName);
     if (!file.open(QIODevice::WriteOnly))

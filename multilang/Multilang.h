@@ -16,7 +16,9 @@ QString FromAnsi(const AnsiString& text);
 // Makes the program's texts translatable without rebuilding it: picks a
 // language, reads "Language_<code>.dat" beside the executable, translates texts
 // and whole windows, and collects the texts without translation, which the
-// destructor writes to "Language_unknown_<code>.log" for translators.
+// destructor writes to "Language_unknown_<code>.log" for translators. An
+// installed program, whose folder the user cannot write to, keeps the log and
+// a language file of the user's in the user's data folder (ChooseLanguageFiles).
 //
 // The file names, the log and its context are shared by the whole process, so
 // there is one instance at a time.
@@ -75,6 +77,9 @@ public:
     // The folder of the language file and the log: the executable's folder,
     // unless tests point it elsewhere (an empty folder restores the default).
     static void SetFileFolderForTests(const QString& folder);
+    // The user's data folder, used when the executable's folder is not
+    // writable: QStandardPaths' AppDataLocation, unless tests point it elsewhere.
+    static void SetUserFolderForTests(const QString& folder);
 
 private:
     void TranslateComponent(const QString& formName, QObject* component);

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the Debian 12 packages that building, running and testing Quindle need;
 # with "fuzz", also the clang toolchain that the fuzz targets need; with
-# "windows", the mingw-w64 cross compiler and wine that make test-windows needs. Idempotent:
+# "windows", the mingw-w64 cross compiler and wine that make test-windows needs;
+# with "package", what makes and checks the Debian package. Idempotent:
 # packages already present are skipped, and apt is not touched at all when
 # nothing is missing.
 set -eu
@@ -54,6 +55,22 @@ scrot
 "
 if [ "${1:-}" = "windows" ]; then
     PACKAGES="$PACKAGES $WINDOWS_PACKAGES"
+fi
+# The Debian package: CPack's DEB generator asks dpkg-shlibdeps for the
+# dependencies, the icon's sizes are drawn with rsvg-convert, lintian checks the
+# package, and the installed window is driven on a virtual display with xdotool
+# and closed as a window manager would (python3-xlib).
+PACKAGE_PACKAGES="
+dpkg-dev
+librsvg2-bin
+lintian
+desktop-file-utils
+appstream
+xdotool
+python3-xlib
+"
+if [ "${1:-}" = "package" ]; then
+    PACKAGES="$PACKAGES $PACKAGE_PACKAGES"
 fi
 # The tools the benchmarks compare Quindle with. The harness reports one that is
 # missing as skipped, so failing to install them stops nothing.

@@ -54,12 +54,16 @@ TEST_F(LanguageFolderFault, AFolderThatCannotBeMadeLeavesTheWindowEnglish) {
     EXPECT_EQ(NamesIn(dir.path()), (QStringList{"blocker", "flight"}));
 }
 
-TEST_F(LanguageFolderFault, AReadOnlyFolderStillTranslatesAndLosesOnlyTheLog) {
+// An installed program's folder: the shipped language file is read there, the
+// log goes to the user's data folder. For root, who writes anyway, the log's
+// name taken by a folder stops its writing instead.
+TEST_F(LanguageFolderFault, AReadOnlyFolderStillTranslatesAndWritesNothingThere) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(QUINDLE_GERMAN_FILE),
                             dir.filePath(QStringLiteral("Language_DE.dat"))));
-    // The log's name taken by a folder stops its writing for root as well.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Language_unknown_DE.log")));
     TMultiLang::SetFileFolderForTests(dir.path());
+    QTemporaryDir userData;
+    TMultiLang::SetUserFolderForTests(userData.path());
     ReadOnlyFolder readOnly(dir.path());
     {
         auto window = std::make_unique<TFMain>(QStringList{QStringLiteral("de")});
@@ -68,6 +72,11 @@ TEST_F(LanguageFolderFault, AReadOnlyFolderStillTranslatesAndLosesOnlyTheLog) {
     }
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Language_unknown_DE.log"))).isDir());
     EXPECT_EQ(NamesIn(dir.path()), (QStringList{"Language_DE.dat", "Language_unknown_DE.log"}));
+    if (readOnly.BlocksWrites()) {
+        EXPECT_EQ(NamesIn(userData.path()), QStringList{"Language_unknown_DE.log"});
+        EXPECT_TRUE(ReadFile(userData.filePath(QStringLiteral("Language_unknown_DE.log")))
+                        .find("# TEXT #:A text without translation = ") != std::string::npos);
+    }
 
     QTemporaryDir flightDir;
     WindowDriver driver;

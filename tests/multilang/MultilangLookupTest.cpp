@@ -178,6 +178,9 @@ TEST_F(MultilangFiles, CodeWithOtherThanLettersAndDigitsOpensNothing) {
 TEST_F(MultilangFiles, UnwritableFolderIsSilentAndRetriedLater) {
     const QString missing = PathOf(QStringLiteral("not/yet"));
     TMultiLang::SetFileFolderForTests(missing);
+    // Nor can the user's data folder be made: not even root makes one below a file.
+    TMultiLang::SetUserFolderForTests(WriteFile(dir_, QStringLiteral("blocker"), "x") +
+                                      QStringLiteral("/data"));
     auto multiLang = Opened();
     EXPECT_EQ(multiLang->GetText(QStringLiteral("Text")), QStringLiteral("Text"));
 

@@ -19,7 +19,7 @@
 namespace {
 
 // Every test keeps the per-user settings and the language files in a folder of
-// its own, so that no test reads or writes the user's real settings, sees those of
+// its own, so that no test reads or writes the user's real settings or data, sees those of
 // another test, or gets its window translated by a language file beside the tests.
 class TemporarySettings : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override {
@@ -27,6 +27,7 @@ class TemporarySettings : public testing::EmptyTestEventListener {
         for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
             QSettings::setPath(format, QSettings::UserScope, folder_->path());
         TMultiLang::SetFileFolderForTests(folder_->path());
+        TMultiLang::SetUserFolderForTests(folder_->filePath(QStringLiteral("user-data")));
         if (kThisPlatform == Platform::Windows)
             SetWindowSettingsLocationForTests(RegistryKeyOfThisTest());
     }
