@@ -98,7 +98,13 @@ windows-package: windows
 # the programs of the shipped folder against the Linux build's, and the 32-bit
 # exif.dll's exports (wine64 runs no 32-bit program).
 test-windows: windows build
+	@# wine's own services start before the tests, so that none of them holds a
+	@# test's output open after the test has ended.
+	WINDOWS_BIN=$(WINDOWS_BIN) WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine \
+	    ./scripts/wine-run.sh wineboot -i </dev/null >/dev/null 2>&1
+	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine wineserver -p </dev/null >/dev/null 2>&1
 	cd $(WINDOWS_CMAKE) && ctest --output-on-failure -j $(JOBS)
+	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine wineserver -k
 	./scripts/windows-compare.sh $(BUILD)/bin $(WINDOWS_BUILD)/Quindle
 	./scripts/windows-window-check.sh $(BUILD)/bin $(WINDOWS_BUILD)/Quindle \
 	    $(WINDOWS_BUILD)/screenshots

@@ -14,6 +14,7 @@ linux_bin=$(cd "$1" && pwd)
 windows_folder=$(cd "$2" && pwd)
 mkdir -p "$3"
 out=$(cd "$3" && pwd)
+rm -f "$out/failure.png"
 
 if [ -z "${QUINDLE_ON_DISPLAY:-}" ]; then
     export QUINDLE_ON_DISPLAY=1
@@ -55,17 +56,22 @@ wait_for_file() {
     return 1
 }
 
-press() {
-    xdotool key --clearmodifiers "$@"
-    sleep 1
+# Types a path into the file dialog of that title and opens it.
+open_in_dialog() {
+    dialog=$(wait_for_window "$1") || fail "no dialog \"$1\""
+    xdotool windowfocus --sync "$dialog"
+    xdotool type --delay 5 "Z:$2"
+    xdotool key Return
+    sleep 2
 }
 
-# Types a path into the focused field of a file dialog and opens it.
-open_in_dialog() {
-    sleep 2
-    xdotool type --delay 20 "Z:$1"
-    press Return
-    sleep 2
+# Return presses the default button of the window's open page once the focus
+# is on the page; at the start it is on none, and Tab moves it there.
+press_default_button() {
+    xdotool windowfocus --sync "$window"
+    [ "${1:-}" != "after Tab" ] || xdotool key Tab
+    xdotool key Return
+    sleep 1
 }
 
 start_quindle() {
@@ -73,8 +79,10 @@ start_quindle() {
     wait_for_window "QZ Vantrix" || fail "Quindle.exe showed no window"
 }
 
+# Alt+F4 closes the window as its system menu would, settings saved.
 close_quindle() {
-    xdotool windowclose "$1" 2>/dev/null || xdotool key --window "$1" alt+F4
+    xdotool windowfocus --sync "$1"
+    xdotool key alt+F4
     for _ in $(seq 1 40); do
         xdotool search --name "QZ Vantrix" > /dev/null 2>&1 || return 0
         sleep 0.5
@@ -92,15 +100,13 @@ flight="$work/flight"
 # First start: the whole road of a typical use, with Enter on each page's
 # default button.
 window=$(start_quindle)
-xdotool windowactivate --sync "$window" 2>/dev/null || true
-xdotool windowmove "$window" 40 30
-sleep 1
-press Return
-open_in_dialog "$flight/trigger.txt"
+xdotool windowmove --sync "$window" 40 30
+press_default_button "after Tab" # "Read Cam-Trigger logfile..."
+open_in_dialog 'Select Trigger-Log File' "$flight/trigger.txt"
 scrot -o "$out/log-read.png"
-press Return
-open_in_dialog "$flight/photos/IMG_0001.JPG"
-press Return
+press_default_button # "Select Photo file..."
+open_in_dialog 'Select photo' "$flight/photos/IMG_0001.JPG"
+press_default_button # "Create Output file..."
 wait_for_file "$flight/photos/photolog.txt" || fail "no photo log was written"
 sleep 2
 scrot -o "$out/create-output-file.png"

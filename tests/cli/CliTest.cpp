@@ -3,6 +3,7 @@
 #include "CliCopy.h"
 #include "Components.h"
 #include "OutputOptions.h"
+#include "Platform.h"
 #include "SampleFlight.h"
 #include "TestSupport.h"
 #include "TriggerTable.h"
@@ -263,13 +264,14 @@ TEST_F(CliTest, GeotagCopiesThePairedPhotosAndFaultsStillLeaveThePhotolog) {
     QFile::remove(PhotologPath());
     const QString blocked = WriteFile(dir, QStringLiteral("a-file"), "x") + QStringLiteral("/sub");
     ExpectFaultAfterThePhotolog(RunCli(Args({QStringLiteral("--geotag"), blocked})),
-                                "Cannot create the folder: " + blocked);
+                                "Cannot create the folder: " + QDir::toNativeSeparators(blocked));
 }
 
 // A plain run loads neither the GUI libraries nor libexiv2: it runs without the
 // full program, and hands every form of --plot and --geotag to it.
 TEST_F(CliTest, OnlyPicturesAndGeotaggedCopiesNeedTheFullProgram) {
-    ASSERT_TRUE(QFile::remove(cli.Folder() + QStringLiteral("/quindle-cli-full")));
+    ASSERT_TRUE(QFile::remove(cli.Folder() + QStringLiteral("/quindle-cli-full") +
+                              (kThisPlatform == Platform::Windows ? ".exe" : "")));
     const CliOutcome plain = RunCli(Args({QStringLiteral("--quiet")}));
     EXPECT_EQ(plain.exitCode, 0) << plain.err.toStdString();
     ASSERT_TRUE(QFile::remove(PhotologPath()));

@@ -57,6 +57,11 @@ CliOutcome CliCopy::Run(const QStringList& arguments,
     outcome.exitCode = process.exitCode();
     outcome.out = QString::fromLocal8Bit(process.readAllStandardOutput());
     outcome.err = QString::fromLocal8Bit(process.readAllStandardError());
+#if defined(_WIN32)
+    // The console's line end there; the lines are what the tests compare.
+    outcome.out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    outcome.err.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
     return outcome;
 }
 
