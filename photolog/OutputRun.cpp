@@ -5,6 +5,7 @@
 #include "PhotoFiles.h"
 #include "PhotoPairing.h"
 #include "PhotoPaths.h"
+#include "PhotoPositions.h"
 #include "PhotoTimesAhead.h"
 #include "PhotologFormat.h"
 #include "PhotologName.h"
@@ -178,6 +179,8 @@ OutputRunResult OutputRun::Execute() {
     // wait on its reader) still keeps the photo log from being written.
     if (view_.StopRequested())
         return Stopped();
+    if (result_.pairedCount > 0)
+        result_.startCheck = CheckStart(startRow, selectedTime, photos, times->taken);
     Finish(lines, result_.pairedCount);
     return result_;
 }
@@ -269,6 +272,36 @@ void OutputRun::KeepMatching(const EventTimes& events, const QStringList& photos
     matching.eventOfPhoto = PairedEvents(matching.eventMs, matching.photoMs, matching.photoNames);
 }
 
+std::optional<StartCheck::Result> OutputRun::CheckStart(int startRow, double selectedTime,
+                                                       const QStringList& photos,
+                                                       const std::vector<double>& takenTimes) const {
+    const RunMatching& matching = result_.matching;
+    StartCheck::Flight flight;
+    flight.eventMs = matching.eventMs;
+    flight.takenMs.reserve(takenTimes.size());
+    for (const double taken : takenTimes)
+        flight.takenMs.push_back(ToMilliseconds(taken));
+    flight.selectedMs = ToMilliseconds(selectedTime);
+    flight.namedEvent = startRow - 1;
+    flight.namedEventOfPhoto = matching.eventOfPhoto;
+    // Photos are read again only when the log has positions to hold theirs against.
+    if (auto positions = EventPositions(table_);
+        positions && std::any_of(positions->begin(), positions->end(),
+                                 [](const auto& at) { return at.has_value(); })) {
+        flight.eventPositions = std::move(*positions);
+        flight.photoPositions = SamplePhotoPositions(photos, matching.eventOfPhoto);
+    }
+    flight.pair = [&](const std::vector<std::int64_t>& correctedMs) {
+        return PairedEvents(matching.eventMs, correctedMs, matching.photoNames);
+    };
+    flight.counterOf = CounterNaming(table_);
+    try {
+        return StartCheck::Run(flight);
+    } catch (const PairingError&) {
+        return std::nullopt;
+    }
+}
+
 QString OutputRun::NoTimeReason(const QString& path) const {
     // Only now is the photo looked at again; the plain lack of an EXIF date
     // reads as it always has.
@@ -321,6 +354,8 @@ void OutputRun::ReportPhotos(const QStringList& photos, const std::vector<double
 void OutputRun::Finish(const QStringList& lines, int pairedCount) {
     view_.AddMemoLine(QStringLiteral("------------------"));
     view_.AddMemoLine(GapLine(result_.matching, lookup_));
+    if (result_.startCheck)
+        view_.AddMemoLine(StartCheckLine(*result_.startCheck, lookup_));
     view_.AddMemoLine(QString::number(pairedCount) + QStringLiteral(" of ") +
                       QString::number(table_.DataRowCount()) + QLatin1Char(' ') +
                       Text("matching files found ."));
