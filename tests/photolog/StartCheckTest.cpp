@@ -146,7 +146,7 @@ class StartCheckFlights : public ::testing::TestWithParam<FlightCase> {};
 TEST_P(StartCheckFlights, GivesTheExpectedVerdictAndNamesTheRightCounter) {
     const FlightCase& c = GetParam();
     // Several flights of each kind: the verdict must not hang on one draw of the noise.
-    for (std::uint32_t seed = 1; seed <= 8; ++seed) {
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
         const SyntheticFlight made = MakeFlight(c, seed);
         const StartCheck::Result result = StartCheck::Run(made.flight);
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + StartCheckLine(result, {}).toStdString());
