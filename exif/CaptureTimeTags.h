@@ -89,8 +89,8 @@ std::optional<double> CaptureTimeOf(const unsigned char* data, size_t size);
 
 // Where a photo was taken, from its GPS tags.
 struct PhotoPosition {
-    double latitude = 0;  // degrees, north positive
-    double longitude = 0; // degrees, east positive
+    double latitude = 0;            // degrees, north positive
+    double longitude = 0;           // degrees, east positive
     std::optional<double> altitude; // metres, below sea level negative
     bool operator==(const PhotoPosition&) const = default;
 };

@@ -50,9 +50,18 @@ std::vector<unsigned char> JpegOfExifBlock(const unsigned char* tiff, std::size_
     const std::size_t length = 2 + 6 + size;
     if (length > 0xFFFF)
         return {};
-    std::vector<unsigned char> jpeg{0xFF, 0xD8, 0xFF, 0xE1, static_cast<unsigned char>(length >> 8),
+    std::vector<unsigned char> jpeg{0xFF,
+                                    0xD8,
+                                    0xFF,
+                                    0xE1,
+                                    static_cast<unsigned char>(length >> 8),
                                     static_cast<unsigned char>(length & 0xFF),
-                                    'E', 'x', 'i', 'f', 0, 0};
+                                    'E',
+                                    'x',
+                                    'i',
+                                    'f',
+                                    0,
+                                    0};
     jpeg.insert(jpeg.end(), tiff, tiff + size);
     jpeg.insert(jpeg.end(), {0xFF, 0xD9});
     return jpeg;
@@ -66,29 +75,29 @@ std::string Shown(const std::optional<double>& value) {
     return text;
 }
 
-} // namespace
-
-Libexiv2Date ReadDateWithLibexiv2(const unsigned char* data, std::size_t size) {
+// What libexiv2 reads from the bytes' EXIF data; failed when it cannot read them.
+template <typename Read, typename FromExif>
+Read ReadWithLibexiv2(const unsigned char* data, std::size_t size, FromExif fromExif) {
     PrepareLibexiv2();
-    Libexiv2Date read;
+    Read read;
     try {
         auto image = Exiv2::ImageFactory::open(data, static_cast<long>(size));
         if (image.get() == nullptr)
             return read;
         image->readMetadata();
-        const Exiv2::ExifData& exif = image->exifData();
-        for (const DateKeys& tag : DateTags()) {
-            read.value = ExifDateValue(TagText(exif, tag.date), TagText(exif, tag.subSeconds));
-            if (read.value)
-                break;
-        }
+        read.value = fromExif(image->exifData());
     } catch (...) {
         read = {true, std::nullopt};
     }
     return read;
 }
 
-namespace {
+std::optional<double> DateWithLibexiv2(const Exiv2::ExifData& exif) {
+    for (const DateKeys& tag : DateTags())
+        if (auto value = ExifDateValue(TagText(exif, tag.date), TagText(exif, tag.subSeconds)))
+            return value;
+    return std::nullopt;
+}
 
 std::string Shown(const std::optional<PhotoPosition>& position) {
     if (!position)
@@ -120,8 +129,7 @@ std::string DisagreementOf(const unsigned char* data, std::size_t size, const Va
     }
     if (!ours)
         return {};
-    const std::vector<unsigned char> block =
-        JpegOfExifBlock(data + tags.tiffOffset, tags.tiffSize);
+    const std::vector<unsigned char> block = JpegOfExifBlock(data + tags.tiffOffset, tags.tiffSize);
     if (block.empty())
         return {};
     const auto alone = readReference(block.data(), block.size());
@@ -188,6 +196,10 @@ std::optional<PhotoPosition> PositionWithLibexiv2(const Exiv2::ExifData& exif) {
 
 } // namespace
 
+Libexiv2Date ReadDateWithLibexiv2(const unsigned char* data, std::size_t size) {
+    return ReadWithLibexiv2<Libexiv2Date>(data, size, DateWithLibexiv2);
+}
+
 std::string CaptureTimeDisagreement(const unsigned char* data, std::size_t size) {
     const CaptureTimeTags tags = FindCaptureTimeTags(data, size);
     return DisagreementOf(data, size, CaptureTimeFrom(data, tags), tags, ReadDateWithLibexiv2,
@@ -195,18 +207,7 @@ std::string CaptureTimeDisagreement(const unsigned char* data, std::size_t size)
 }
 
 Libexiv2Position ReadPositionWithLibexiv2(const unsigned char* data, std::size_t size) {
-    PrepareLibexiv2();
-    Libexiv2Position read;
-    try {
-        auto image = Exiv2::ImageFactory::open(data, static_cast<long>(size));
-        if (image.get() == nullptr)
-            return read;
-        image->readMetadata();
-        read.value = PositionWithLibexiv2(image->exifData());
-    } catch (...) {
-        read = {true, std::nullopt};
-    }
-    return read;
+    return ReadWithLibexiv2<Libexiv2Position>(data, size, PositionWithLibexiv2);
 }
 
 std::string PhotoPositionDisagreement(const unsigned char* data, std::size_t size) {

@@ -1,8 +1,8 @@
 // Any bytes as a photo: the plugin's own reader gives the date libexiv2 gives
-// (or neither gives one), and the GPS position libexiv2 reads, reads nothing outside the bytes (it gets an exactly
-// sized heap copy, so that AddressSanitizer catches any read past them), gives
-// it from the file's head or asks for more, and the plugin reading them from a
-// file gives that date too.
+// (or neither gives one), and the GPS position libexiv2 reads, reads nothing outside the bytes (it
+// gets an exactly sized heap copy, so that AddressSanitizer catches any read past them), gives it
+// from the file's head or asks for more, and the plugin reading them from a file gives that date
+// too.
 
 #include "CaptureTimeTags.h"
 #include "Libexiv2Date.h"

@@ -69,8 +69,8 @@ void Swatch(QPainter& painter, QPointF at, const QColor& colour, const QString& 
 MatchingPlot::MatchingPlot(RunMatching matching, Positions positions, TextLookup lookup,
                            std::optional<StartCheck::Result> startCheck)
     : matching_(std::move(matching)), positions_(std::move(positions)), lookup_(std::move(lookup)),
-      startCheck_(std::move(startCheck)), eventPaired_(matching_.eventMs.size(), false), gaps_(GapsOf(matching_)),
-      counts_(CountsOf(matching_)) {
+      startCheck_(std::move(startCheck)), eventPaired_(matching_.eventMs.size(), false),
+      gaps_(GapsOf(matching_)), counts_(CountsOf(matching_)) {
     for (const int event : matching_.eventOfPhoto)
         if (event >= 0)
             eventPaired_[size_t(event)] = true;
@@ -385,9 +385,10 @@ void MatchingPlot::PaintStartCheck(QPainter& painter, const QRectF& area) const 
         QString label = QString::number(candidate.counter);
         if (candidate.named)
             label += QStringLiteral(" (") + Text("named") + QLatin1Char(')');
-        painter.drawText(QRectF(inner.left(), y, inner.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-                         label);
-        painter.drawText(QRectF(inner.left(), y, inner.width(), line), Qt::AlignRight | Qt::AlignVCenter,
+        painter.drawText(QRectF(inner.left(), y, inner.width(), line),
+                         Qt::AlignLeft | Qt::AlignVCenter, label);
+        painter.drawText(QRectF(inner.left(), y, inner.width(), line),
+                         Qt::AlignRight | Qt::AlignVCenter,
                          CandidateSignal(check, candidate, lookup_));
         const double value =
             positions ? candidate.medianMetres.value_or(largest) : double(candidate.withinTau);

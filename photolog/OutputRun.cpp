@@ -239,22 +239,27 @@ std::optional<OutputRun::PhotoTimes> OutputRun::ReadPhotoTimes(const QStringList
     return times;
 }
 
-std::vector<int> OutputRun::PairedEvents(const std::vector<std::int64_t>& eventMs,
-                                         const std::vector<std::int64_t>& photoMs,
-                                         const QStringList& names) const {
-    std::vector<int> eventOfPhoto(photoMs.size(), PhotoPairing::kUnpaired);
+std::vector<size_t> OutputRun::PairablePhotos(const QStringList& names) const {
+    std::vector<size_t> pairable;
     // With nothing switched on there is nothing to write, and no photo pairs.
     if (!WritesAnyColumn(table_, settings_.switches, settings_.dataSeperator))
-        return eventOfPhoto;
+        return pairable;
     // A name that would split or shift its row is not written, so it takes no
     // event from a photo that is: counts and picture tell what the log holds.
-    std::vector<size_t> written;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (!UnwritableNameReason(names[i], settings_.dataSeperator))
+            pairable.push_back(size_t(i));
+    return pairable;
+}
+
+std::vector<int> OutputRun::PairedEvents(const std::vector<std::int64_t>& eventMs,
+                                         const std::vector<std::int64_t>& photoMs,
+                                         const std::vector<size_t>& written) {
+    std::vector<int> eventOfPhoto(photoMs.size(), PhotoPairing::kUnpaired);
     std::vector<std::int64_t> writtenMs;
-    for (size_t i = 0; i < photoMs.size(); ++i)
-        if (!UnwritableNameReason(names[qsizetype(i)], settings_.dataSeperator)) {
-            written.push_back(i);
-            writtenMs.push_back(photoMs[i]);
-        }
+    writtenMs.reserve(written.size());
+    for (const size_t photo : written)
+        writtenMs.push_back(photoMs[photo]);
     const std::vector<int> paired = PhotoPairing(eventMs, writtenMs).EventOfPhoto();
     for (size_t k = 0; k < written.size(); ++k)
         eventOfPhoto[written[k]] = paired[k];
@@ -269,12 +274,13 @@ void OutputRun::KeepMatching(const EventTimes& events, const QStringList& photos
     matching.photoNames.reserve(photos.size());
     for (const QString& path : photos)
         matching.photoNames << FileNameOf(path);
-    matching.eventOfPhoto = PairedEvents(matching.eventMs, matching.photoMs, matching.photoNames);
+    matching.eventOfPhoto = PairedEvents(matching.eventMs, matching.photoMs,
+                                         PairablePhotos(matching.photoNames));
 }
 
-std::optional<StartCheck::Result> OutputRun::CheckStart(int startRow, double selectedTime,
-                                                       const QStringList& photos,
-                                                       const std::vector<double>& takenTimes) const {
+std::optional<StartCheck::Result>
+OutputRun::CheckStart(int startRow, double selectedTime, const QStringList& photos,
+                      const std::vector<double>& takenTimes) const {
     const RunMatching& matching = result_.matching;
     StartCheck::Flight flight;
     flight.eventMs = matching.eventMs;
@@ -291,8 +297,9 @@ std::optional<StartCheck::Result> OutputRun::CheckStart(int startRow, double sel
         flight.eventPositions = std::move(*positions);
         flight.photoPositions = SamplePhotoPositions(photos, matching.eventOfPhoto);
     }
-    flight.pair = [&](const std::vector<std::int64_t>& correctedMs) {
-        return PairedEvents(matching.eventMs, correctedMs, matching.photoNames);
+    flight.pair = [&matching, pairable = PairablePhotos(matching.photoNames)](
+                      const std::vector<std::int64_t>& correctedMs) {
+        return PairedEvents(matching.eventMs, correctedMs, pairable);
     };
     flight.counterOf = CounterNaming(table_);
     try {

@@ -141,10 +141,13 @@ private:
     };
     // The photos of a listing sorted, with their times; nothing when stopped.
     std::optional<PhotoTimes> ReadPhotoTimes(const QStringList& listed, std::int64_t differenceMs);
-    // Per photo: the index of its event, PhotoPairing::kUnpaired when it has none.
-    std::vector<int> PairedEvents(const std::vector<std::int64_t>& eventMs,
-                                  const std::vector<std::int64_t>& photoMs,
-                                  const QStringList& names) const;
+    // The photos that may pair: those whose rows can be written.
+    std::vector<size_t> PairablePhotos(const QStringList& names) const;
+    // Per photo: the index of its event, PhotoPairing::kUnpaired when it has none
+    // or may not pair.
+    static std::vector<int> PairedEvents(const std::vector<std::int64_t>& eventMs,
+                                         const std::vector<std::int64_t>& photoMs,
+                                         const std::vector<size_t>& pairable);
     // What the run paired, kept in the result; the report is made from it.
     void KeepMatching(const EventTimes& events, const QStringList& photos,
                       const std::vector<std::int64_t>& correctedMs);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <numbers>
 
@@ -16,8 +17,7 @@ using Result = StartCheck::Result;
 
 constexpr double kNone = std::numeric_limits<double>::infinity();
 
-template <typename T>
-T MedianOf(std::vector<T>& values) {
+template <typename T> T MedianOf(std::vector<T>& values) {
     const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
     std::nth_element(values.begin(), middle, values.end());
     if (values.size() % 2 == 1)
@@ -46,8 +46,7 @@ int PairsWithPositions(const StartCheck::Flight& flight, const std::vector<int>&
     int pairs = 0;
     for (size_t photo = 0; photo < eventOfPhoto.size(); ++photo) {
         const int event = eventOfPhoto[photo];
-        pairs += event >= 0 && flight.photoPositions[photo] &&
-                 flight.eventPositions[size_t(event)];
+        pairs += event >= 0 && flight.photoPositions[photo] && flight.eventPositions[size_t(event)];
     }
     return pairs;
 }
@@ -142,6 +141,9 @@ StartCheck::Result StartCheck::Run(const Flight& flight) {
     result.tauSeconds = fine ? kFineTauSeconds : kCoarseTauSeconds;
     const CandidateMeasure measure(flight, std::llround(result.tauSeconds * 1000));
     const int events = static_cast<int>(flight.eventMs.size());
+    // Each candidate pairs on its own thread: a pairing of 100,000 photos takes
+    // tens of milliseconds, and the run waits for all of them.
+    std::vector<std::future<Candidate>> measured;
     for (int event = std::max(0, flight.namedEvent - kReach);
          event <= std::min(events - 1, flight.namedEvent + kReach); ++event) {
         const bool named = event == flight.namedEvent;
@@ -149,11 +151,16 @@ StartCheck::Result StartCheck::Run(const Flight& flight) {
         if (!counter && !named)
             continue;
         if (named)
-            result.named = static_cast<int>(result.candidates.size());
-        Candidate candidate = measure.Measure(event);
-        candidate.counter = counter.value_or(event + 1);
-        result.candidates.push_back(candidate);
+            result.named = static_cast<int>(measured.size());
+        measured.push_back(std::async(named ? std::launch::deferred : std::launch::async,
+                                      [&measure, event, counter] {
+                                          Candidate candidate = measure.Measure(event);
+                                          candidate.counter = counter.value_or(event + 1);
+                                          return candidate;
+                                      }));
     }
+    for (std::future<Candidate>& candidate : measured)
+        result.candidates.push_back(candidate.get());
     if (PairsWithPositions(flight, flight.namedEventOfPhoto) >= kFewestPhotoPositions) {
         result.signal = Signal::PhotoPositions;
         result.margin = std::max(kLeastMetres, kSpacingShare * EventSpacing(flight.eventPositions));
@@ -170,7 +177,8 @@ StartCheck::Result StartCheck::Run(const Flight& flight) {
         result.best = -1;
         result.verdict = Verdict::CannotTell;
     } else {
-        result.verdict = result.best == result.named ? Verdict::Confirmed : Verdict::OtherFitsBetter;
+        result.verdict =
+            result.best == result.named ? Verdict::Confirmed : Verdict::OtherFitsBetter;
     }
     return result;
 }

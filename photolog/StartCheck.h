@@ -21,19 +21,20 @@ class TriggerTable;
 // photos lie close to their event with the clock difference re-estimated.
 class StartCheck {
 public:
-    static constexpr int kReach = 2;                // events either side of the named one
+    static constexpr int kReach = 2;                 // events either side of the named one
     static constexpr int kFewestPhotoPositions = 10; // paired photos with GPS for the positions
 
     // What the run has, all in its own terms; photos in the run's order.
     struct Flight {
-        std::vector<std::int64_t> eventMs;         // events in table order
-        std::vector<std::int64_t> takenMs;         // the photos' own times (no time: far off)
-        std::int64_t selectedMs = 0;               // the selected photo's own time
-        int namedEvent = 0;                        // index of the event the counter names
-        std::vector<int> namedEventOfPhoto;        // the run's pairing
+        std::vector<std::int64_t> eventMs;  // events in table order
+        std::vector<std::int64_t> takenMs;  // the photos' own times (no time: far off)
+        std::int64_t selectedMs = 0;        // the selected photo's own time
+        int namedEvent = 0;                 // index of the event the counter names
+        std::vector<int> namedEventOfPhoto; // the run's pairing
         std::vector<std::optional<GeoPoint>> eventPositions; // per event; empty: none
         std::vector<std::optional<GeoPoint>> photoPositions; // per photo; empty: none read
-        // The run's pairing of photos at the given corrected times.
+        // The run's pairing of photos at the given corrected times; called on
+        // several threads at once.
         std::function<std::vector<int>(const std::vector<std::int64_t>&)> pair;
         // The counter that names an event, as the user would type it; none when
         // no counter leads back to that event.
@@ -59,8 +60,8 @@ public:
         int named = 0;                     // index into candidates
         int best = -1;                     // index into candidates; -1: none clearly best
         double tauSeconds = 0;
-        int photos = 0;     // with a time
-        double margin = 0;  // what the best must beat the others by: metres or photos
+        int photos = 0;    // with a time
+        double margin = 0; // what the best must beat the others by: metres or photos
         bool OnlyOneCandidate() const { return candidates.size() < 2; }
         const Candidate& Named() const { return candidates[size_t(named)]; }
         // The counter to suggest; none unless another candidate fits better.

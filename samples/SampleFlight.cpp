@@ -263,9 +263,9 @@ SampleFlight WriteSampleFlight(const QString& folder, const SampleFlightPlan& pl
     }
     const std::vector<TriggerPosition> positions =
         lawnMower ? LawnMowerPositions(plan.events, plan.eventsPerLeg) : LinePositions(plan.events);
-    const QString logText =
-        lawnMower ? TriggerLogText(flight.triggerTimes, positions, plan.firstCounter)
-                  : TriggerLogText(flight.triggerTimes, plan.firstCounter);
+    const QString logText = lawnMower
+                                ? TriggerLogText(flight.triggerTimes, positions, plan.firstCounter)
+                                : TriggerLogText(flight.triggerTimes, plan.firstCounter);
     WriteBytes(flight.logPath, logText.toUtf8());
     GpsNoise noise;
 

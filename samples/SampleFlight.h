@@ -73,7 +73,8 @@ struct SampleFlight {
 
 // Writes the trigger log into folder and the photos into folder/photos, each
 // photo with its EXIF DateTimeOriginal (and, with cameraGps, its GPS position)
-// and its file modification time set to the camera's time. Throws std::runtime_error when a file cannot be written.
+// and its file modification time set to the camera's time. Throws std::runtime_error when a file
+// cannot be written.
 SampleFlight WriteSampleFlight(const QString& folder, const SampleFlightPlan& plan);
 
 // The log's header and one line per event: counter (from firstCounter), time

@@ -63,8 +63,9 @@ void Describe(const SampleFlightPlan& plan, const SampleFlight& flight) {
         Print(QStringLiteral("             a phone photo DSC_0001.JPG taken beside trigger %1\n")
                   .arg(plan.firstCounter + plan.strayPhotoNear - 1));
     if (plan.cameraGps)
-        Print(QStringLiteral("             each photo holds its GPS position (about %1 m of noise)\n")
-                  .arg(kCameraGpsNoiseMetres));
+        Print(
+            QStringLiteral("             each photo holds its GPS position (about %1 m of noise)\n")
+                .arg(kCameraGpsNoiseMetres));
     if (plan.cameraCounterWraps)
         Print(QStringLiteral("             the camera counter wraps from IMG_9999.JPG to "
                              "IMG_0001.JPG\n"));

@@ -256,9 +256,9 @@ TEST_F(CliTest, StartCounterCheckAdvisesTheCounterThePhotosFitAndKeepsTheOneGive
     plan.cameraGps = true;
     const QTemporaryDir other;
     const SampleFlight missed = WriteSampleFlight(other.path(), plan);
-    const QStringList args{QStringLiteral("--log"), missed.logPath, QStringLiteral("--photo"),
-                           missed.photoPaths.first(), QStringLiteral("--start"),
-                           QStringLiteral("1")};
+    const QStringList args{QStringLiteral("--log"),   missed.logPath,
+                           QStringLiteral("--photo"), missed.photoPaths.first(),
+                           QStringLiteral("--start"), QStringLiteral("1")};
     const CliOutcome outcome = RunCli(args);
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
     EXPECT_TRUE(outcome.out.contains(
@@ -280,10 +280,13 @@ TEST_F(CliTest, StartCounterCheckAdvisesTheCounterThePhotosFitAndKeepsTheOneGive
     EXPECT_TRUE(taken.out.contains("Start counter check: confirmed (photo positions: median "));
     EXPECT_TRUE(taken.err.isEmpty()) << taken.err.toStdString();
 
-    const CliOutcome german = RunCli(args + QStringList{QStringLiteral("--lang"), QStringLiteral("de")});
-    EXPECT_TRUE(german.out.contains("Prüfung des Startzählers: die Fotos passen besser zu Zähler 2 ("))
+    const CliOutcome german =
+        RunCli(args + QStringList{QStringLiteral("--lang"), QStringLiteral("de")});
+    EXPECT_TRUE(
+        german.out.contains("Prüfung des Startzählers: die Fotos passen besser zu Zähler 2 ("))
         << german.out.toStdString();
-    EXPECT_TRUE(german.err.startsWith("Die Fotos passen besser zu Zähler 2 als zum Startzähler 1 ("))
+    EXPECT_TRUE(
+        german.err.startsWith("Die Fotos passen besser zu Zähler 2 als zum Startzähler 1 ("))
         << german.err.toStdString();
 }
 

@@ -184,11 +184,14 @@ TEST(MatchingPlot, ShowsTheStartCheckCandidatesWithTheBestInThePairedColour) {
     };
     check.best = 2;
     check.verdict = StartCheck::Verdict::OtherFitsBetter;
-    const QImage better = MatchingPlot(FourEvents(), std::nullopt, Identity, check).Render(QSize(1600, 1000));
+    const QImage better =
+        MatchingPlot(FourEvents(), std::nullopt, Identity, check).Render(QSize(1600, 1000));
     check.best = -1;
     check.verdict = StartCheck::Verdict::CannotTell;
-    const QImage unsure = MatchingPlot(FourEvents(), std::nullopt, Identity, check).Render(QSize(1600, 1000));
-    const QImage without = MatchingPlot(FourEvents(), std::nullopt, Identity).Render(QSize(1600, 1000));
+    const QImage unsure =
+        MatchingPlot(FourEvents(), std::nullopt, Identity, check).Render(QSize(1600, 1000));
+    const QImage without =
+        MatchingPlot(FourEvents(), std::nullopt, Identity).Render(QSize(1600, 1000));
     EXPECT_GT(stripPixels(better), 20);
     EXPECT_EQ(stripPixels(unsure), 0);
     EXPECT_NE(unsure, without);

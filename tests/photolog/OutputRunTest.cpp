@@ -438,7 +438,8 @@ CheckedRun RunNamingCounter(SampleFlightPlan plan, int counter) {
     for (qsizetype i = 1; i < view.memo.size(); ++i)
         if (view.memo[i - 1].startsWith(QStringLiteral("Gap photo")))
             run.line = view.memo[i];
-    run.photologFirstRow = QString::fromUtf8(ReadFile(f.PhotologPath())).split(QStringLiteral("\r\n")).value(2);
+    run.photologFirstRow =
+        QString::fromUtf8(ReadFile(f.PhotologPath())).split(QStringLiteral("\r\n")).value(2);
     return run;
 }
 
@@ -460,13 +461,15 @@ TEST(OutputRun, StartCounterCheckNamesTheCounterThePhotosFit) {
         QString line;
     };
     const Row rows[] = {
-        {"photo positions, right", gps, 101, "Start counter check: confirmed (photo positions: median "},
+        {"photo positions, right", gps, 101,
+         "Start counter check: confirmed (photo positions: median "},
         {"photo positions, one low", gps, 102,
          "Start counter check: the photos fit counter 101 better (photo positions: median "},
         {"first trigger missed", missed, 101,
          "Start counter check: the photos fit counter 102 better (photo positions: median "},
         {"turn pauses, right", turns, 101, "Start counter check: confirmed (timing: "},
-        {"turn pauses, two high", turns, 103, "Start counter check: the photos fit counter 101 better (timing: "},
+        {"turn pauses, two high", turns, 103,
+         "Start counter check: the photos fit counter 101 better (timing: "},
     };
     for (const Row& row : rows) {
         const CheckedRun run = RunNamingCounter(row.plan, row.named);
@@ -475,7 +478,8 @@ TEST(OutputRun, StartCounterCheckNamesTheCounterThePhotosFit) {
         EXPECT_EQ(run.result.startCheck->Named().counter, row.named) << row.what;
         // Written as asked: the first photo at the named counter's event.
         const int namedRow = row.named - 101;
-        EXPECT_TRUE(run.photologFirstRow.startsWith(QStringLiteral("IMG_0001.JPG\t2016-05-12T10:22:")))
+        EXPECT_TRUE(
+            run.photologFirstRow.startsWith(QStringLiteral("IMG_0001.JPG\t2016-05-12T10:22:")))
             << row.what;
         EXPECT_EQ(run.result.matching.eventOfPhoto.front(), namedRow) << row.what;
     }

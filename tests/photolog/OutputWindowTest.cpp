@@ -292,7 +292,8 @@ TEST_F(StartCheckWindowTest, UsingTheCounterOfferedRunsAgainWithIt) {
     EXPECT_EQ(asked.buttons, (QStringList{"Use counter 2", "Keep"}));
     // The second run, with the counter taken, is confirmed and asks nothing.
     EXPECT_EQ(window().EFirstPosition->value(), 2);
-    EXPECT_EQ(driver.MemoLines().filter("Start counter check: confirmed (photo positions").size(), 1);
+    EXPECT_EQ(driver.MemoLines().filter("Start counter check: confirmed (photo positions").size(),
+              1);
     EXPECT_EQ(FirstPhotoEvent(), 2);
     EXPECT_TRUE(driver.Messages().empty());
     // The picture shows the check's candidates.
@@ -310,7 +311,9 @@ TEST_F(StartCheckWindowTest, KeepingTheCounterLeavesThePhotologAsWritten) {
     driver.CreatePhotolog();
     ASSERT_EQ(driver.Choices().size(), 1u);
     EXPECT_EQ(window().EFirstPosition->value(), 1);
-    EXPECT_EQ(driver.MemoLines().filter("Start counter check: the photos fit counter 2 better (").size(), 1);
+    EXPECT_EQ(
+        driver.MemoLines().filter("Start counter check: the photos fit counter 2 better (").size(),
+        1);
     EXPECT_EQ(FirstPhotoEvent(), 1);
     // Closing the box keeps the counter too.
     driver.CreatePhotolog();

@@ -3,8 +3,8 @@
 // whose photos carry their own positions, on flights without positions that
 // pause in the turns, and on regular one-second triggering without positions.
 
-#include "PhotoPairing.h"
 #include "StartCheck.h"
+#include "PhotoPairing.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,8 @@ private:
 struct FlightCase {
     std::string name;
     Kind kind;
-    int shift;                // the right counter less the named one
-    bool firstTriggerMissed;  // the first photo belongs to the second event; counter 1 named
+    int shift;               // the right counter less the named one
+    bool firstTriggerMissed; // the first photo belongs to the second event; counter 1 named
     StartCheck::Verdict expected;
 };
 
@@ -57,9 +57,12 @@ struct SyntheticFlight {
 
 GeoPoint EventPlace(int event) {
     const int leg = event / kEventsPerLeg;
-    const int along = leg % 2 == 0 ? event % kEventsPerLeg : kEventsPerLeg - 1 - event % kEventsPerLeg;
-    const double metresPerLongitude = kMetresPerDegree * std::cos(kLatitude * std::numbers::pi / 180);
-    return {kLongitude + leg * 30.0 / metresPerLongitude, kLatitude + along * 25.0 / kMetresPerDegree};
+    const int along =
+        leg % 2 == 0 ? event % kEventsPerLeg : kEventsPerLeg - 1 - event % kEventsPerLeg;
+    const double metresPerLongitude =
+        kMetresPerDegree * std::cos(kLatitude * std::numbers::pi / 180);
+    return {kLongitude + leg * 30.0 / metresPerLongitude,
+            kLatitude + along * 25.0 / kMetresPerDegree};
 }
 
 std::int64_t WholeSecond(std::int64_t ms) {
@@ -89,7 +92,8 @@ SyntheticFlight MakeFlight(const FlightCase& c, std::uint32_t seed) {
     // The selected photo: the first one, or the third so that the named
     // counter can lie either side of the right one.
     const int selectedEvent = c.firstTriggerMissed ? 1 : 2;
-    const double metresPerLongitude = kMetresPerDegree * std::cos(kLatitude * std::numbers::pi / 180);
+    const double metresPerLongitude =
+        kMetresPerDegree * std::cos(kLatitude * std::numbers::pi / 180);
     for (int event = firstPhotoEvent; event < kEvents; ++event) {
         const std::int64_t taken =
             trueEventMs[size_t(event)] + 300 + std::llround(dice.Between(-20, 20)) + kCameraAhead;
@@ -101,9 +105,9 @@ SyntheticFlight MakeFlight(const FlightCase& c, std::uint32_t seed) {
             const GeoPoint at = EventPlace(event);
             const int leg = event / kEventsPerLeg;
             const double onwards = (leg % 2 == 0 ? 1 : -1) * 12.5 * 0.3;
-            f.photoPositions.push_back(GeoPoint{
-                at.longitude + 3.0 * dice.Normal() / metresPerLongitude,
-                at.latitude + (onwards + 3.0 * dice.Normal()) / kMetresPerDegree});
+            f.photoPositions.push_back(
+                GeoPoint{at.longitude + 3.0 * dice.Normal() / metresPerLongitude,
+                         at.latitude + (onwards + 3.0 * dice.Normal()) / kMetresPerDegree});
         }
     }
     made.rightCounter = kFirstCounter + selectedEvent;
@@ -131,10 +135,12 @@ std::vector<FlightCase> FlightTable() {
         // check must not guess.
         const bool signal = kind != Kind::RegularOneSecond;
         const Verdict wrong = signal ? Verdict::OtherFitsBetter : Verdict::CannotTell;
-        const std::pair<int, const char*> shifts[] = {{0, "Right"}, {1, "OneLow"}, {-1, "OneHigh"}, {2, "TwoLow"}};
+        const std::pair<int, const char*> shifts[] = {
+            {0, "Right"}, {1, "OneLow"}, {-1, "OneHigh"}, {2, "TwoLow"}};
         for (const auto& [shift, shiftName] : shifts) {
-            table.push_back({std::string(kindName) + "_" + shiftName, kind, shift, false,
-                             shift == 0 ? (signal ? Verdict::Confirmed : Verdict::CannotTell) : wrong});
+            table.push_back(
+                {std::string(kindName) + "_" + shiftName, kind, shift, false,
+                 shift == 0 ? (signal ? Verdict::Confirmed : Verdict::CannotTell) : wrong});
         }
         table.push_back({std::string(kindName) + "_FirstTriggerMissed", kind, 1, true, wrong});
     }
@@ -149,7 +155,8 @@ TEST_P(StartCheckFlights, GivesTheExpectedVerdictAndNamesTheRightCounter) {
     for (std::uint32_t seed = 1; seed <= 40; ++seed) {
         const SyntheticFlight made = MakeFlight(c, seed);
         const StartCheck::Result result = StartCheck::Run(made.flight);
-        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + StartCheckLine(result, {}).toStdString());
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " +
+                     StartCheckLine(result, {}).toStdString());
         EXPECT_EQ(result.verdict, c.expected);
         EXPECT_EQ(result.signal, c.kind == Kind::CameraGps ? StartCheck::Signal::PhotoPositions
                                                            : StartCheck::Signal::Timing);
@@ -243,19 +250,28 @@ TEST(StartCheck, ALogOfOneEventCannotTell) {
 // The words up to the bracket are read by other programs; the brackets say why.
 TEST(StartCheck, ReportLineNamesTheVerdictAndItsEvidence) {
     const auto lineOf = [](Kind kind, int shift) {
-        return StartCheckLine(StartCheck::Run(MakeFlight({"", kind, shift, false, Verdict::Confirmed}, 5).flight), {})
+        return StartCheckLine(
+                   StartCheck::Run(
+                       MakeFlight({"", kind, shift, false, Verdict::Confirmed}, 5).flight),
+                   {})
             .toStdString();
     };
-    EXPECT_TRUE(lineOf(Kind::CameraGps, 0).starts_with("Start counter check: confirmed (photo positions: median "))
+    EXPECT_TRUE(lineOf(Kind::CameraGps, 0)
+                    .starts_with("Start counter check: confirmed (photo positions: median "))
         << lineOf(Kind::CameraGps, 0);
-    EXPECT_TRUE(lineOf(Kind::CameraGps, -1).starts_with(
-        "Start counter check: the photos fit counter 203 better (photo positions: median "))
+    EXPECT_TRUE(
+        lineOf(Kind::CameraGps, -1)
+            .starts_with(
+                "Start counter check: the photos fit counter 203 better (photo positions: median "))
         << lineOf(Kind::CameraGps, -1);
     EXPECT_TRUE(lineOf(Kind::TurnPauses, 0).starts_with("Start counter check: confirmed (timing: "))
         << lineOf(Kind::TurnPauses, 0);
-    EXPECT_TRUE(lineOf(Kind::TurnPauses, 2).starts_with("Start counter check: the photos fit counter 203 better (timing: "))
+    EXPECT_TRUE(
+        lineOf(Kind::TurnPauses, 2)
+            .starts_with("Start counter check: the photos fit counter 203 better (timing: "))
         << lineOf(Kind::TurnPauses, 2);
-    EXPECT_EQ(lineOf(Kind::RegularOneSecond, 1), "Start counter check: cannot tell (no photo positions, regular triggering)");
+    EXPECT_EQ(lineOf(Kind::RegularOneSecond, 1),
+              "Start counter check: cannot tell (no photo positions, regular triggering)");
 }
 
 TEST(StartCheck, GroundMetresAlongAMeridianAndAParallel) {
