@@ -274,8 +274,8 @@ void OutputRun::KeepMatching(const EventTimes& events, const QStringList& photos
     matching.photoNames.reserve(photos.size());
     for (const QString& path : photos)
         matching.photoNames << FileNameOf(path);
-    matching.eventOfPhoto = PairedEvents(matching.eventMs, matching.photoMs,
-                                         PairablePhotos(matching.photoNames));
+    matching.eventOfPhoto =
+        PairedEvents(matching.eventMs, matching.photoMs, PairablePhotos(matching.photoNames));
 }
 
 std::optional<StartCheck::Result>
