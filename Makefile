@@ -164,6 +164,12 @@ demo: build
 	    --photo $(BUILD)/demo/second/photos/IMG_9990.JPG --start 245
 	@echo; echo "--- $(BUILD)/demo/second/photos/photolog.txt ---"
 	@cat $(BUILD)/demo/second/photos/photolog.txt
+	@echo; echo "=== The camera missed the first trigger, and the start counter is named one off ==="
+	$(BUILD)/bin/quindle-sample-flight --camera-gps --turn-pause 12 --first-trigger-missed \
+	    $(BUILD)/demo/third
+	$(BUILD)/bin/quindle-cli --log $(BUILD)/demo/third/trigger.txt \
+	    --photo $(BUILD)/demo/third/photos/IMG_0001.JPG --start 1 --plot $(BUILD)/demo/third/matching.png
+	@echo; echo "The picture of the matching, with the check's candidates: $(BUILD)/demo/third/matching.png"
 
 clean:
 	rm -rf $(BUILD)

@@ -5,13 +5,22 @@
 #include <QApplication>
 #include <QFileDialog>
 
+#include <QPushButton>
+
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <vector>
 
 namespace {
 
 MessageBoxHandler& MessageBoxSeam() {
     static MessageBoxHandler handler;
+    return handler;
+}
+
+ChoiceBoxHandler& ChoiceBoxSeam() {
+    static ChoiceBoxHandler handler;
     return handler;
 }
 
@@ -32,6 +41,27 @@ void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
     QMessageBox box(icon, caption.isEmpty() ? QApplication::applicationName() : caption, text,
                     QMessageBox::Ok, owner);
     box.exec();
+}
+
+int ShowChoiceBox(QWidget* owner, const QString& text, const QStringList& buttons) {
+    const ChoiceBoxRequest request{owner, text, buttons};
+    if (ChoiceBoxSeam())
+        return ChoiceBoxSeam()(request);
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
+                    QMessageBox::NoButton, owner);
+    std::vector<QAbstractButton*> shown;
+    for (const QString& caption : buttons)
+        shown.push_back(box.addButton(caption, shown.empty() ? QMessageBox::AcceptRole
+                                                             : QMessageBox::RejectRole));
+    if (!shown.empty())
+        box.setDefaultButton(static_cast<QPushButton*>(shown.front()));
+    box.exec();
+    const auto chosen = std::find(shown.begin(), shown.end(), box.clickedButton());
+    return chosen == shown.end() ? -1 : static_cast<int>(chosen - shown.begin());
+}
+
+void SetChoiceBoxHandler(ChoiceBoxHandler handler) {
+    ChoiceBoxSeam() = std::move(handler);
 }
 
 void SetMessageBoxHandler(MessageBoxHandler handler) {

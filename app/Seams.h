@@ -5,6 +5,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -19,6 +20,14 @@ struct MessageBoxRequest {
 };
 
 using MessageBoxHandler = std::function<void(const MessageBoxRequest&)>;
+
+struct ChoiceBoxRequest {
+    QWidget* owner = nullptr;
+    QString text;
+    QStringList buttons; // the first is the default
+};
+// The index of the button chosen; -1 when the box was closed without one.
+using ChoiceBoxHandler = std::function<int(const ChoiceBoxRequest&)>;
 // Answers a file dialog: the chosen full path, or empty text when cancelled. The
 // real dialog keeps the size the user left it at in the settings.
 using FileDialogHandler = std::function<QString(QWidget* owner, TOpenDialog& dialog)>;
@@ -27,8 +36,13 @@ using FileDialogHandler = std::function<QString(QWidget* owner, TOpenDialog& dia
 void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption = {},
                     QMessageBox::Icon icon = QMessageBox::NoIcon);
 
+// A question with a button per answer; the index of the one chosen, -1 when
+// the box was closed.
+int ShowChoiceBox(QWidget* owner, const QString& text, const QStringList& buttons);
+
 // Replace the seams; an empty function restores the real dialogs.
 void SetMessageBoxHandler(MessageBoxHandler handler);
+void SetChoiceBoxHandler(ChoiceBoxHandler handler);
 void SetFileDialogHandler(FileDialogHandler handler);
 QString RunFileDialog(QWidget* owner, TOpenDialog& dialog);
 

@@ -155,6 +155,10 @@ private:
     void ShowDefaultGeotagFolder();
     // Writes the copies after a run; a fault is shown in a message box.
     void GeotagPhotos(const OutputRunResult& result, const TextLookup& lookup);
+    // One output run and what follows it; the start check's result when it ran.
+    std::optional<StartCheck::Result> RunOutputFile();
+    // Offers the counter the photos fit better; true when the user takes it.
+    bool TakeBetterCounter(const StartCheck::Result& check);
 
     TriggerTable* table_ = nullptr;
     QStringList arguments_;

@@ -121,7 +121,34 @@ void TFMain::BCreateOutputFileClick() {
     // A click that arrives while pending events run inside a run is ignored.
     if (outputRunActive_)
         return;
-    const QScopedValueRollback<bool> active(outputRunActive_, true);
+    std::optional<StartCheck::Result> check;
+    {
+        const QScopedValueRollback<bool> active(outputRunActive_, true);
+        check = RunOutputFile();
+    }
+    if (check && TakeBetterCounter(*check))
+        BCreateOutputFileClick();
+}
+
+bool TFMain::TakeBetterCounter(const StartCheck::Result& check) {
+    const std::optional<int> counter = check.SuggestedCounter();
+    if (!counter)
+        return false;
+    const TextLookup lookup = Lookup();
+    const QString text =
+        LookedUp(lookup, "The photos fit counter %1 better than the start counter %2 (%3).")
+            .arg(*counter)
+            .arg(check.Named().counter)
+            .arg(StartCheckEvidence(check, lookup));
+    const QStringList answers{LookedUp(lookup, "Use counter %1").arg(*counter),
+                              LookedUp(lookup, "Keep")};
+    if (ShowChoiceBox(this, text, answers) != 0)
+        return false;
+    EFirstPosition->setValue(*counter);
+    return true;
+}
+
+std::optional<StartCheck::Result> TFMain::RunOutputFile() {
     OutputRunSettings settings;
     // The user may have typed the path.
     settings.photoPath = FromNativeSeparators(EPhotoFilename->text());
@@ -137,7 +164,7 @@ void TFMain::BCreateOutputFileClick() {
         if (const std::optional<QString> refusal =
                 GeotagRefusal(*table_, FolderOf(settings.photoPath), GeotagFolder(), lookup)) {
             ShowMessageBox(this, *refusal);
-            return;
+            return std::nullopt;
         }
     OutputRunResult result;
     {
@@ -148,9 +175,11 @@ void TFMain::BCreateOutputFileClick() {
         GeotagPhotos(result, lookup);
     // Drawn only when asked for; the positions are read now, while the table is
     // the run's.
-    if (!result.stopped)
-        ShowMatching(std::make_shared<const MatchingPlot>(std::move(result.matching),
-                                                          EventPositions(*table_), lookup));
+    if (result.stopped)
+        return std::nullopt;
+    ShowMatching(std::make_shared<const MatchingPlot>(
+        std::move(result.matching), EventPositions(*table_), lookup, result.startCheck));
+    return result.startCheck;
 }
 
 QString TFMain::GeotagFolder() const {

@@ -301,6 +301,8 @@ def measurements(h: Harness) -> dict:
         "pairing 10k": lambda: together("bench_photolog", PAIRINGS, PAIRINGS[0]),
         "pairing 100k": lambda: together("bench_photolog", PAIRINGS, PAIRINGS[1]),
         "pairing 1 Hz 100k": lambda: g("bench_photolog", "BM_PairingOneSecond/100000"),
+        "pairing and start check 1 Hz 100k":
+            lambda: g("bench_photolog", "BM_PairingAndStartCheckOneSecond/100000"),
         "lookup": h.lookup,
         "geotag": h.quindle_geotag,
         "exiftool geotag": h.exiftool_geotag,
@@ -346,6 +348,10 @@ FIGURES = [
     # Up to five events in reach of each photo; well under a second.
     Figure("Pairing 100k photos with 100k triggers a second apart", "pairing 1 Hz 100k", None,
            "-", lambda q, a: q.seconds, "<= 0.5 s", lambda r: r <= 0.5, unit="seconds"),
+    # The start counter check pairs up to four times more.
+    Figure("Pairing 100k photos with 100k triggers a second apart, and the start check",
+           "pairing and start check 1 Hz 100k", None, "-", lambda q, a: q.seconds, "<= 0.2 s",
+           lambda r: r <= 0.2, unit="seconds"),
     Figure(f"Geotag {GEOTAG_PHOTOS} camera photos vs exiftool -csv", "geotag",
            "exiftool geotag", "exiftool", lambda q, a: a.seconds / q.seconds, ">= 10x faster",
            lambda r: r >= 10),

@@ -203,7 +203,8 @@ std::optional<QString> WritePicture(const QString& path, const QImage& picture) 
 
 void DrawMatching(const CliOptions& options, const TriggerTable& table,
                   const OutputRunResult& result, TMultiLang& multiLang) {
-    const MatchingPlot plot(result.matching, EventPositions(table), LookupOf(multiLang));
+    const MatchingPlot plot(result.matching, EventPositions(table), LookupOf(multiLang),
+                            result.startCheck);
     if (const std::optional<QString> problem =
             WritePicture(options.plotPath, plot.Render(QSize(1600, 1000))))
         throw BadInput{multiLang.GetText(QStringLiteral("Cannot write the picture:")) +
@@ -271,6 +272,9 @@ CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stop
             RunOutput(table, options, layout, startCounter, multiLang, view);
         if (result.stopped)
             return kExitInterrupted;
+        // The photo log keeps the user's counter; a better one is only advised.
+        if (result.startCheck && result.startCheck->SuggestedCounter())
+            PrintError(StartCheckAdvice(*result.startCheck, LookupOf(multiLang)));
 #if defined(QUINDLE_CLI_FULL)
         if (!options.plotPath.isEmpty())
             DrawMatching(options, table, result, multiLang);

@@ -19,6 +19,12 @@ constexpr uint16_t kTagDateTimeDigitized = 0x9004;
 constexpr uint16_t kTagSubSecTime = 0x9290;
 constexpr uint16_t kTagSubSecTimeOriginal = 0x9291;
 constexpr uint16_t kTagSubSecTimeDigitized = 0x9292;
+constexpr uint16_t kTagGpsLatitudeRef = 0x0001;
+constexpr uint16_t kTagGpsLatitude = 0x0002;
+constexpr uint16_t kTagGpsLongitudeRef = 0x0003;
+constexpr uint16_t kTagGpsLongitude = 0x0004;
+constexpr uint16_t kTagGpsAltitudeRef = 0x0005;
+constexpr uint16_t kTagGpsAltitude = 0x0006;
 
 enum TiffType : uint16_t {
     kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kSignedByte = 6,
@@ -188,10 +194,26 @@ void ReadExifIfd(const TiffBytes& tiff, size_t ifd, size_t base, ReadDirectories
     }
 }
 
+void ReadGpsIfd(const TiffBytes& tiff, size_t ifd, size_t base, GpsPositionTags& position) {
+    const Entries entries = EntriesOf(tiff, ifd);
+    for (size_t i = 0; i < entries.count; ++i) {
+        const size_t entry = entries.first + i * kEntryBytes;
+        switch (tiff.U16(entry)) {
+        case kTagGpsLatitudeRef: Note(position.latitudeRef, tiff, entry, base); break;
+        case kTagGpsLatitude: Note(position.latitude, tiff, entry, base); break;
+        case kTagGpsLongitudeRef: Note(position.longitudeRef, tiff, entry, base); break;
+        case kTagGpsLongitude: Note(position.longitude, tiff, entry, base); break;
+        case kTagGpsAltitudeRef: Note(position.altitudeRef, tiff, entry, base); break;
+        case kTagGpsAltitude: Note(position.altitude, tiff, entry, base); break;
+        default: break;
+        }
+    }
+}
+
 // The TIFF structure of `size` bytes from `base` on, of which `held` are in
 // the buffer.
 void ReadTiff(const unsigned char* data, size_t size, size_t held, size_t base,
-              CaptureTimeTags& tags) {
+              bool withPosition, CaptureTimeTags& tags) {
     if (size < 8)
         return;
     if (held < 2)
@@ -215,16 +237,26 @@ void ReadTiff(const unsigned char* data, size_t size, size_t held, size_t base,
         const size_t entry = entries.first + i * kEntryBytes;
         switch (tiff.U16(entry)) {
         case kTagDateTime: Note(tags.dates[2].date, tiff, entry, base); break;
-        case kTagGpsIfd:
         case kTagSubIfds:
             ForEachSubIfd(tiff, entry, [&](size_t, size_t start) { read.Enter(start); });
             break;
+        case kTagGpsIfd:
+            ForEachSubIfd(tiff, entry, [&](size_t index, size_t start) {
+                if (read.Enter(start) && index == 0 && withPosition)
+                    ReadGpsIfd(tiff, start, base, tags.position);
+            });
+            break;
         case kTagExifIfd:
             // Only the first pointer leads to an Exif IFD; libexiv2 reads the
-            // others as the directories that follow it in its list.
+            // others as the directories that follow it in its list, the second
+            // as the GPS IFD.
             ForEachSubIfd(tiff, entry, [&](size_t index, size_t start) {
-                if (read.Enter(start) && index == 0)
+                if (!read.Enter(start))
+                    return;
+                if (index == 0)
                     ReadExifIfd(tiff, start, base, read, tags);
+                else if (index == 1 && withPosition)
+                    ReadGpsIfd(tiff, start, base, tags.position);
             });
             break;
         default: break;
@@ -269,8 +301,9 @@ struct SegmentSearch {
 class JpegWalk {
 public:
     // `held` bytes of a file of `total` bytes.
-    JpegWalk(const unsigned char* data, size_t held, size_t total, CaptureTimeTags& tags)
-        : data_(data), held_(held), total_(total), tags_(tags) {}
+    JpegWalk(const unsigned char* data, size_t held, size_t total, bool withPosition,
+             CaptureTimeTags& tags)
+        : data_(data), held_(held), total_(total), withPosition_(withPosition), tags_(tags) {}
 
     void Run() {
         size_t at = 2;
@@ -284,7 +317,8 @@ public:
                     return; // libexiv2 throws
             }
             if (marker == kApp1 && length >= 8 && Starts(at + 2, length - 2, kExifId, 6)) {
-                ReadTiff(data_ + at + 8, length - 8, held_ - (at + 8), at + 8, tags_);
+                ReadTiff(data_ + at + 8, length - 8, held_ - (at + 8), at + 8, withPosition_,
+                         tags_);
                 return;
             }
             if (!Counted(marker, at + 2, length))
@@ -366,6 +400,7 @@ private:
     const unsigned char* data_;
     size_t held_;
     size_t total_;
+    bool withPosition_;
     CaptureTimeTags& tags_;
     SegmentSearch search_;
 };
@@ -415,9 +450,51 @@ std::string TextOf(const unsigned char* data, const CaptureTimeTags& tags,
     return {buffer, written.ptr};
 }
 
+// The values a reading needs in the buffer; those not asked for are null.
+std::array<const ExifTagValue*, 12> ValuesRead(const CaptureTimeTags& tags, bool withPosition) {
+    const auto& d = tags.dates;
+    const GpsPositionTags& p = tags.position;
+    const auto asked = [&](const ExifTagValue& value) { return withPosition ? &value : nullptr; };
+    return {&d[0].date, &d[0].subSeconds, &d[1].date, &d[1].subSeconds, &d[2].date,
+            &d[2].subSeconds, asked(p.latitudeRef), asked(p.latitude), asked(p.longitudeRef),
+            asked(p.longitude), asked(p.altitudeRef), asked(p.altitude)};
+}
+
+// Degrees, minutes and seconds: three unsigned rationals and an ASCII ref.
+std::optional<GpsAngle> AngleOf(const unsigned char* data, const CaptureTimeTags& tags,
+                                const ExifTagValue& ref, const ExifTagValue& value) {
+    if (!value.present || value.type != kRational || value.count < 3 || !ref.present ||
+        ref.type != kAscii)
+        return std::nullopt;
+    const std::string refText = TextOf(data, tags, ref);
+    if (refText.empty())
+        return std::nullopt;
+    GpsAngle angle;
+    angle.ref = refText[0];
+    const TiffBytes rationals(data + value.offset, value.size, value.size, value.offset,
+                              tags.bigEndian);
+    for (size_t i = 0; i < 3; ++i) {
+        angle.numerators[i] = rationals.U32(8 * i);
+        angle.denominators[i] = rationals.U32(8 * i + 4);
+    }
+    return angle;
+}
+
+std::optional<double> AltitudeOf(const unsigned char* data, const CaptureTimeTags& tags) {
+    const ExifTagValue& value = tags.position.altitude;
+    const ExifTagValue& ref = tags.position.altitudeRef;
+    if (!value.present || value.type != kRational || value.count < 1)
+        return std::nullopt;
+    const TiffBytes rational(data + value.offset, value.size, value.size, value.offset,
+                             tags.bigEndian);
+    const bool below = ref.present && ref.type == kByte && ref.count >= 1 && data[ref.offset] == 1;
+    return AltitudeMetres(rational.U32(0), rational.U32(4), below);
+}
+
 } // namespace
 
-CaptureTimeTags FindCaptureTimeTags(const unsigned char* data, size_t held, size_t total) {
+CaptureTimeTags FindPhotoTags(const unsigned char* data, size_t held, size_t total,
+                              bool withPosition) {
     CaptureTimeTags tags;
     if (data == nullptr || total < 2)
         return tags;
@@ -425,19 +502,22 @@ CaptureTimeTags FindCaptureTimeTags(const unsigned char* data, size_t held, size
         if (held < 4 && total > held)
             throw MoreBytes{std::min<size_t>(total, 4)};
         if (data[0] == 0xFF && data[1] == 0xD8)
-            JpegWalk(data, held, total, tags).Run();
+            JpegWalk(data, held, total, withPosition, tags).Run();
         else if (IsTiffHeader(data, held))
-            ReadTiff(data, total, held, 0, tags);
-        // The text of a value is read later, from the bytes held.
-        for (const ExifDateTag& tag : tags.dates)
-            for (const ExifTagValue* value : {&tag.date, &tag.subSeconds})
-                if (value->offset + value->size > held)
-                    throw MoreBytes{value->offset + value->size};
+            ReadTiff(data, total, held, 0, withPosition, tags);
+        // The values are read later, from the bytes held.
+        for (const ExifTagValue* value : ValuesRead(tags, withPosition))
+            if (value != nullptr && value->offset + value->size > held)
+                throw MoreBytes{value->offset + value->size};
     } catch (const MoreBytes& more) {
         tags = {};
         tags.bytesNeeded = more.end;
     }
     return tags;
+}
+
+CaptureTimeTags FindCaptureTimeTags(const unsigned char* data, size_t held, size_t total) {
+    return FindPhotoTags(data, held, total, false);
 }
 
 CaptureTimeTags FindCaptureTimeTags(const unsigned char* data, size_t size) {
@@ -457,4 +537,47 @@ std::optional<double> CaptureTimeFrom(const unsigned char* data, const CaptureTi
 
 std::optional<double> CaptureTimeOf(const unsigned char* data, size_t size) {
     return CaptureTimeFrom(data, FindCaptureTimeTags(data, size));
+}
+
+std::optional<double> AngleDegrees(const GpsAngle& angle, bool latitude) {
+    double degrees = 0;
+    double unit = 1;
+    for (size_t i = 0; i < 3; ++i) {
+        if (angle.denominators[i] == 0)
+            return std::nullopt;
+        degrees += static_cast<double>(angle.numerators[i]) /
+                   static_cast<double>(angle.denominators[i]) / unit;
+        unit *= 60;
+    }
+    const char positive = latitude ? 'N' : 'E';
+    const char negative = latitude ? 'S' : 'W';
+    if ((angle.ref != positive && angle.ref != negative) || degrees > (latitude ? 90 : 180))
+        return std::nullopt;
+    return angle.ref == negative ? -degrees : degrees;
+}
+
+std::optional<double> AltitudeMetres(uint32_t numerator, uint32_t denominator, bool belowSeaLevel) {
+    if (denominator == 0)
+        return std::nullopt;
+    const double metres = static_cast<double>(numerator) / static_cast<double>(denominator);
+    return belowSeaLevel ? -metres : metres;
+}
+
+std::optional<PhotoPosition> PositionFrom(const unsigned char* data, const CaptureTimeTags& tags) {
+    if (tags.bytesNeeded != 0)
+        return std::nullopt;
+    const GpsPositionTags& p = tags.position;
+    const auto latitude = AngleOf(data, tags, p.latitudeRef, p.latitude);
+    const auto longitude = AngleOf(data, tags, p.longitudeRef, p.longitude);
+    if (!latitude || !longitude)
+        return std::nullopt;
+    const auto north = AngleDegrees(*latitude, true);
+    const auto east = AngleDegrees(*longitude, false);
+    if (!north || !east)
+        return std::nullopt;
+    return PhotoPosition{*north, *east, AltitudeOf(data, tags)};
+}
+
+std::optional<PhotoPosition> PositionOf(const unsigned char* data, size_t size) {
+    return PositionFrom(data, FindPhotoTags(data, size, size, true));
 }

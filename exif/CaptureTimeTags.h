@@ -37,10 +37,22 @@ struct ExifDateTag {
     ExifTagValue subSeconds;
 };
 
+// The GPS tags of a photo's position.
+struct GpsPositionTags {
+    ExifTagValue latitudeRef;
+    ExifTagValue latitude;
+    ExifTagValue longitudeRef;
+    ExifTagValue longitude;
+    ExifTagValue altitudeRef;
+    ExifTagValue altitude;
+};
+
 struct CaptureTimeTags {
     // In the order they count: DateTimeOriginal, DateTimeDigitized, IFD0's
     // DateTime, each with its sub-second tag.
     std::array<ExifDateTag, 3> dates;
+    // Found only when asked for (FindPhotoTags).
+    GpsPositionTags position;
     bool bigEndian = false;
     // Where the TIFF structure (a JPEG's EXIF block after "Exif\0\0") lies in
     // the buffer; size 0: none found.
@@ -61,6 +73,12 @@ CaptureTimeTags FindCaptureTimeTags(const unsigned char* data, size_t held, size
 // The same with the whole file in the buffer.
 CaptureTimeTags FindCaptureTimeTags(const unsigned char* data, size_t size);
 
+// The same, and the GPS IFD's position tags too when withPosition: libexiv2
+// reads the directory of IFD0's first GPS pointer, and that of the Exif IFD
+// pointer's second, as the GPS IFD; the first value of a tag counts.
+CaptureTimeTags FindPhotoTags(const unsigned char* data, size_t held, size_t total,
+                              bool withPosition);
+
 // The capture time in days since 1899-12-30, from the first tag pair that gives
 // a valid date (ExifDateValue's rules). None when no pair does, or when more
 // bytes were needed to find the tags.
@@ -68,3 +86,34 @@ std::optional<double> CaptureTimeFrom(const unsigned char* data, const CaptureTi
 
 // Both in one: the capture time of a photo's bytes.
 std::optional<double> CaptureTimeOf(const unsigned char* data, size_t size);
+
+// Where a photo was taken, from its GPS tags.
+struct PhotoPosition {
+    double latitude = 0;            // degrees, north positive
+    double longitude = 0;           // degrees, east positive
+    std::optional<double> altitude; // metres, below sea level negative
+    bool operator==(const PhotoPosition&) const = default;
+};
+
+// Degrees, minutes and seconds as unsigned rationals, and the reference
+// letter (the first character of the ref tag's text).
+struct GpsAngle {
+    std::array<uint32_t, 3> numerators{};
+    std::array<uint32_t, 3> denominators{};
+    char ref = 0;
+};
+
+// The rules a position is made by, shared with the libexiv2 reference so that
+// both differ only in where they find the tags: latitude and longitude need
+// three unsigned rationals, no zero denominator, a ref N/S and E/W and at most
+// 90 and 180 degrees; the altitude an unsigned rational with a nonzero
+// denominator, below sea level when its ref (a BYTE) is 1.
+std::optional<double> AngleDegrees(const GpsAngle& angle, bool latitude);
+std::optional<double> AltitudeMetres(uint32_t numerator, uint32_t denominator, bool belowSeaLevel);
+
+// The position from tags found with withPosition; none when latitude or
+// longitude is missing or breaks the rules above, or more bytes were needed.
+std::optional<PhotoPosition> PositionFrom(const unsigned char* data, const CaptureTimeTags& tags);
+
+// Both in one: the position of a photo's bytes.
+std::optional<PhotoPosition> PositionOf(const unsigned char* data, size_t size);

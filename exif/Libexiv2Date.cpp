@@ -50,9 +50,18 @@ std::vector<unsigned char> JpegOfExifBlock(const unsigned char* tiff, std::size_
     const std::size_t length = 2 + 6 + size;
     if (length > 0xFFFF)
         return {};
-    std::vector<unsigned char> jpeg{0xFF, 0xD8, 0xFF, 0xE1, static_cast<unsigned char>(length >> 8),
+    std::vector<unsigned char> jpeg{0xFF,
+                                    0xD8,
+                                    0xFF,
+                                    0xE1,
+                                    static_cast<unsigned char>(length >> 8),
                                     static_cast<unsigned char>(length & 0xFF),
-                                    'E', 'x', 'i', 'f', 0, 0};
+                                    'E',
+                                    'x',
+                                    'i',
+                                    'f',
+                                    0,
+                                    0};
     jpeg.insert(jpeg.end(), tiff, tiff + size);
     jpeg.insert(jpeg.end(), {0xFF, 0xD9});
     return jpeg;
@@ -66,34 +75,53 @@ std::string Shown(const std::optional<double>& value) {
     return text;
 }
 
-} // namespace
-
-Libexiv2Date ReadDateWithLibexiv2(const unsigned char* data, std::size_t size) {
+// What libexiv2 reads from the bytes' EXIF data; failed when it cannot read them.
+template <typename Read, typename FromExif>
+Read ReadWithLibexiv2(const unsigned char* data, std::size_t size, FromExif fromExif) {
     PrepareLibexiv2();
-    Libexiv2Date read;
+    Read read;
     try {
         auto image = Exiv2::ImageFactory::open(data, static_cast<long>(size));
         if (image.get() == nullptr)
             return read;
         image->readMetadata();
-        const Exiv2::ExifData& exif = image->exifData();
-        for (const DateKeys& tag : DateTags()) {
-            read.value = ExifDateValue(TagText(exif, tag.date), TagText(exif, tag.subSeconds));
-            if (read.value)
-                break;
-        }
+        read.value = fromExif(image->exifData());
     } catch (...) {
         read = {true, std::nullopt};
     }
     return read;
 }
 
-std::string CaptureTimeDisagreement(const unsigned char* data, std::size_t size) {
-    const CaptureTimeTags tags = FindCaptureTimeTags(data, size);
-    const std::optional<double> ours = CaptureTimeFrom(data, tags);
+std::optional<double> DateWithLibexiv2(const Exiv2::ExifData& exif) {
+    for (const DateKeys& tag : DateTags())
+        if (auto value = ExifDateValue(TagText(exif, tag.date), TagText(exif, tag.subSeconds)))
+            return value;
+    return std::nullopt;
+}
+
+std::string Shown(const std::optional<PhotoPosition>& position) {
+    if (!position)
+        return "no position";
+    char text[120];
+    std::snprintf(text, sizeof text, "%.9f, %.9f", position->latitude, position->longitude);
+    std::string shown = text;
+    if (position->altitude) {
+        std::snprintf(text, sizeof text, ", %.4f m", *position->altitude);
+        shown += text;
+    }
+    return shown;
+}
+
+// Whether the reader reads the bytes as libexiv2 does (see
+// CaptureTimeDisagreement); readReference is libexiv2's reading of any bytes.
+template <typename Value, typename ReadReference>
+std::string DisagreementOf(const unsigned char* data, std::size_t size, const Value& ours,
+                           const CaptureTimeTags& tags, ReadReference readReference,
+                           const char* what) {
     if (!IsJpeg(data, size) && !IsTiff(data, size))
-        return ours ? "a date from neither a JPEG nor a TIFF: " + Shown(ours) : std::string();
-    const Libexiv2Date reference = ReadDateWithLibexiv2(data, size);
+        return ours ? std::string("a ") + what + " from neither a JPEG nor a TIFF: " + Shown(ours)
+                    : std::string();
+    const auto reference = readReference(data, size);
     if (!reference.failed) {
         if (ours == reference.value)
             return {};
@@ -101,13 +129,89 @@ std::string CaptureTimeDisagreement(const unsigned char* data, std::size_t size)
     }
     if (!ours)
         return {};
-    const std::vector<unsigned char> block =
-        JpegOfExifBlock(data + tags.tiffOffset, tags.tiffSize);
+    const std::vector<unsigned char> block = JpegOfExifBlock(data + tags.tiffOffset, tags.tiffSize);
     if (block.empty())
         return {};
-    const Libexiv2Date alone = ReadDateWithLibexiv2(block.data(), block.size());
+    const auto alone = readReference(block.data(), block.size());
     if (alone.failed || alone.value == ours)
         return {};
     return "reader " + Shown(ours) + ", libexiv2 failed on the file and reads " +
            Shown(alone.value) + " from its EXIF block alone";
+}
+
+struct PositionKeys {
+    Exiv2::ExifKey latitudeRef{"Exif.GPSInfo.GPSLatitudeRef"};
+    Exiv2::ExifKey latitude{"Exif.GPSInfo.GPSLatitude"};
+    Exiv2::ExifKey longitudeRef{"Exif.GPSInfo.GPSLongitudeRef"};
+    Exiv2::ExifKey longitude{"Exif.GPSInfo.GPSLongitude"};
+    Exiv2::ExifKey altitudeRef{"Exif.GPSInfo.GPSAltitudeRef"};
+    Exiv2::ExifKey altitude{"Exif.GPSInfo.GPSAltitude"};
+};
+
+const Exiv2::URationalValue* Rationals(const Exiv2::ExifData& exif, const Exiv2::ExifKey& key,
+                                       long fewest) {
+    const auto found = exif.findKey(key);
+    if (found == exif.end() || found->typeId() != Exiv2::unsignedRational ||
+        found->count() < fewest)
+        return nullptr;
+    return dynamic_cast<const Exiv2::URationalValue*>(&found->value());
+}
+
+std::optional<GpsAngle> AngleWithLibexiv2(const Exiv2::ExifData& exif, const Exiv2::ExifKey& refKey,
+                                          const Exiv2::ExifKey& valueKey) {
+    const Exiv2::URationalValue* value = Rationals(exif, valueKey, 3);
+    const auto ref = exif.findKey(refKey);
+    if (value == nullptr || ref == exif.end() || ref->typeId() != Exiv2::asciiString)
+        return std::nullopt;
+    const std::string refText = ref->toString();
+    if (refText.empty())
+        return std::nullopt;
+    GpsAngle angle;
+    angle.ref = refText[0];
+    for (size_t i = 0; i < 3; ++i) {
+        angle.numerators[i] = value->value_[i].first;
+        angle.denominators[i] = value->value_[i].second;
+    }
+    return angle;
+}
+
+std::optional<PhotoPosition> PositionWithLibexiv2(const Exiv2::ExifData& exif) {
+    static const PositionKeys keys;
+    const auto latitude = AngleWithLibexiv2(exif, keys.latitudeRef, keys.latitude);
+    const auto longitude = AngleWithLibexiv2(exif, keys.longitudeRef, keys.longitude);
+    const auto north = latitude ? AngleDegrees(*latitude, true) : std::nullopt;
+    const auto east = longitude ? AngleDegrees(*longitude, false) : std::nullopt;
+    if (!north || !east)
+        return std::nullopt;
+    PhotoPosition position{*north, *east, std::nullopt};
+    if (const Exiv2::URationalValue* altitude = Rationals(exif, keys.altitude, 1)) {
+        const auto ref = exif.findKey(keys.altitudeRef);
+        const bool below = ref != exif.end() && ref->typeId() == Exiv2::unsignedByte &&
+                           ref->count() >= 1 && ref->toLong(0) == 1;
+        position.altitude =
+            AltitudeMetres(altitude->value_[0].first, altitude->value_[0].second, below);
+    }
+    return position;
+}
+
+} // namespace
+
+Libexiv2Date ReadDateWithLibexiv2(const unsigned char* data, std::size_t size) {
+    return ReadWithLibexiv2<Libexiv2Date>(data, size, DateWithLibexiv2);
+}
+
+std::string CaptureTimeDisagreement(const unsigned char* data, std::size_t size) {
+    const CaptureTimeTags tags = FindCaptureTimeTags(data, size);
+    return DisagreementOf(data, size, CaptureTimeFrom(data, tags), tags, ReadDateWithLibexiv2,
+                          "date");
+}
+
+Libexiv2Position ReadPositionWithLibexiv2(const unsigned char* data, std::size_t size) {
+    return ReadWithLibexiv2<Libexiv2Position>(data, size, PositionWithLibexiv2);
+}
+
+std::string PhotoPositionDisagreement(const unsigned char* data, std::size_t size) {
+    const CaptureTimeTags tags = FindPhotoTags(data, size, size, true);
+    return DisagreementOf(data, size, PositionFrom(data, tags), tags, ReadPositionWithLibexiv2,
+                          "position");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CaptureTimeTags.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -20,3 +22,14 @@ Libexiv2Date ReadDateWithLibexiv2(const unsigned char* data, std::size_t size);
 // the EXIF block alone. Only JPEG and TIFF are compared; of any other format
 // the reader must give no date.
 std::string CaptureTimeDisagreement(const unsigned char* data, std::size_t size);
+
+// The position as libexiv2 reads it from a photo's GPS tags (the first of each
+// tag), by the rules of PositionFrom. Never throws.
+struct Libexiv2Position {
+    bool failed = false;
+    std::optional<PhotoPosition> value;
+};
+Libexiv2Position ReadPositionWithLibexiv2(const unsigned char* data, std::size_t size);
+
+// As CaptureTimeDisagreement, of the position PositionOf reads.
+std::string PhotoPositionDisagreement(const unsigned char* data, std::size_t size);

@@ -19,7 +19,8 @@ void Require(bool condition) {
         std::abort();
 }
 
-// The moment written back as "yyyy-mm-ddThh:mm:ss".
+// The moment written back as "yyyy-mm-ddThh:mm:ss", with ".mmm" when it has
+// a fraction of a second.
 std::string Written(std::int64_t milliseconds) {
     std::int64_t days = milliseconds / kMillisecondsPerDay;
     std::int64_t ofDay = milliseconds % kMillisecondsPerDay;
@@ -35,7 +36,9 @@ std::string Written(std::int64_t milliseconds) {
                              .arg(ofDay / 3'600'000, 2, 10, QLatin1Char('0'))
                              .arg(ofDay / 60'000 % 60, 2, 10, QLatin1Char('0'))
                              .arg(ofDay / 1000 % 60, 2, 10, QLatin1Char('0'));
-    return text.toStdString();
+    if (ofDay % 1000 == 0)
+        return text.toStdString();
+    return (text + QStringLiteral(".%1").arg(ofDay % 1000, 3, 10, QLatin1Char('0'))).toStdString();
 }
 
 } // namespace
@@ -48,7 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const TimeTextError&) {
         return 0;
     }
-    Require(milliseconds % 1000 == 0); // whole seconds only
     Require(EventTimeMilliseconds(Written(milliseconds)) == milliseconds);
     // The value form agrees whenever the text is valid UTF-8 (QString would
     // otherwise replace the bad bytes).

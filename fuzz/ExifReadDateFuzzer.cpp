@@ -1,8 +1,8 @@
 // Any bytes as a photo: the plugin's own reader gives the date libexiv2 gives
-// (or neither gives one), reads nothing outside the bytes (it gets an exactly
-// sized heap copy, so that AddressSanitizer catches any read past them), gives
-// it from the file's head or asks for more, and the plugin reading them from a
-// file gives that date too.
+// (or neither gives one), and the GPS position libexiv2 reads, reads nothing outside the bytes (it
+// gets an exactly sized heap copy, so that AddressSanitizer catches any read past them), gives it
+// from the file's head or asks for more, and the plugin reading them from a file gives that date
+// too.
 
 #include "CaptureTimeTags.h"
 #include "Libexiv2Date.h"
@@ -45,8 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::copy(data, data + size, bytes.get());
     const std::string disagreement = CaptureTimeDisagreement(bytes.get(), size);
     Require(disagreement.empty(), "the reader and libexiv2 disagree: " + disagreement);
-    // With part of the bytes held, the same date or a call for more.
+    const std::string positions = PhotoPositionDisagreement(bytes.get(), size);
+    Require(positions.empty(), "the reader and libexiv2 disagree on the position: " + positions);
+    // With part of the bytes held, the same date and position or a call for more.
     const std::optional<double> whole = CaptureTimeOf(bytes.get(), size);
+    const std::optional<PhotoPosition> wholePosition = PositionOf(bytes.get(), size);
     for (const size_t held : {size / 2, size / 7}) {
         const std::unique_ptr<unsigned char[]> head(new unsigned char[held]);
         std::copy(data, data + held, head.get());
@@ -54,6 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(tags.bytesNeeded == 0 ? CaptureTimeFrom(head.get(), tags) == whole
                                       : tags.bytesNeeded > held,
                 "the reader reads a file's head otherwise than the whole file");
+        const CaptureTimeTags withPosition = FindPhotoTags(head.get(), held, size, true);
+        Require(withPosition.bytesNeeded == 0
+                    ? PositionFrom(head.get(), withPosition) == wholePosition
+                    : withPosition.bytesNeeded > held,
+                "the reader reads a position from a file's head otherwise than the whole file");
     }
 
     std::FILE* file = std::fopen(PhotoPath->c_str(), "wb");

@@ -42,6 +42,20 @@ std::optional<std::array<int, 3>> ThreeFields(std::string_view text, char separa
     return fields;
 }
 
+// The milliseconds of a fraction of a second (".456") at the text's start: up
+// to three digits, the rest ignored; 0 without one.
+std::int64_t FractionMilliseconds(std::string_view text) {
+    if (text.size() < 2 || text.front() != '.')
+        return 0;
+    std::int64_t ms = 0;
+    std::int64_t unit = 100;
+    for (size_t i = 1; i < text.size() && unit > 0 && text[i] >= '0' && text[i] <= '9'; ++i) {
+        ms += (text[i] - '0') * unit;
+        unit /= 10;
+    }
+    return ms;
+}
+
 [[noreturn]] void Fail(std::string_view text) {
     throw TimeTextError("\"" + std::string(text) +
                         "\" is not a valid date and time (yyyy-mm-ddThh:mm:ss)");
@@ -61,8 +75,11 @@ std::int64_t EventTimeMilliseconds(std::string_view text) {
     const auto [hours, minutes, seconds] = *time;
     if (!day.isValid() || hours > 23 || minutes > 59 || seconds > 59)
         Fail(text);
+    const size_t afterTime = t + 1 + kTimeLength;
+    const std::int64_t fraction =
+        afterTime < text.size() ? FractionMilliseconds(text.substr(afterTime)) : 0;
     return static_cast<std::int64_t>(DateValue(day)) * kMillisecondsPerDay +
-           ((hours * 60 + minutes) * 60 + seconds) * std::int64_t{1000};
+           ((hours * 60 + minutes) * 60 + seconds) * std::int64_t{1000} + fraction;
 }
 
 double EventTimeValue(const QString& text) {

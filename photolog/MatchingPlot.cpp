@@ -66,10 +66,11 @@ void Swatch(QPainter& painter, QPointF at, const QColor& colour, const QString& 
 
 } // namespace
 
-MatchingPlot::MatchingPlot(RunMatching matching, Positions positions, TextLookup lookup)
+MatchingPlot::MatchingPlot(RunMatching matching, Positions positions, TextLookup lookup,
+                           std::optional<StartCheck::Result> startCheck)
     : matching_(std::move(matching)), positions_(std::move(positions)), lookup_(std::move(lookup)),
-      eventPaired_(matching_.eventMs.size(), false), gaps_(GapsOf(matching_)),
-      counts_(CountsOf(matching_)) {
+      startCheck_(std::move(startCheck)), eventPaired_(matching_.eventMs.size(), false),
+      gaps_(GapsOf(matching_)), counts_(CountsOf(matching_)) {
     for (const int event : matching_.eventOfPhoto)
         if (event >= 0)
             eventPaired_[size_t(event)] = true;
@@ -121,13 +122,19 @@ void MatchingPlot::Paint(QPainter& painter, const QRectF& area) const {
     const QRectF timeline(inner.left(), header.bottom(), inner.width(), rest * 0.36);
     const double bottomTop = timeline.bottom() + line * 0.5;
     const QRectF bottom(inner.left(), bottomTop, inner.width(), inner.bottom() - bottomTop);
-    const QRectF gaps(bottom.left(), bottom.top(), bottom.width() * 0.56, bottom.height());
-    const QRectF map(gaps.right() + line, bottom.top(), bottom.right() - gaps.right() - line,
-                     bottom.height());
+    // The candidates of the start counter check take a narrow strip on the right.
+    const double checkWidth = startCheck_ ? bottom.width() * 0.2 : 0;
+    const QRectF gaps(bottom.left(), bottom.top(), (bottom.width() - checkWidth) * 0.56,
+                      bottom.height());
+    const QRectF map(gaps.right() + line, bottom.top(),
+                     bottom.right() - checkWidth - gaps.right() - line, bottom.height());
     PaintHeader(painter, header);
     PaintTimeline(painter, timeline);
     PaintGaps(painter, gaps);
     PaintMap(painter, map);
+    if (startCheck_)
+        PaintStartCheck(painter, QRectF(map.right() + line, bottom.top(),
+                                        bottom.right() - map.right() - line, bottom.height()));
     painter.restore();
 }
 
@@ -345,4 +352,53 @@ void MatchingPlot::PaintMap(QPainter& painter, const QRectF& area) const {
                      QString::number(north, 'f', 5));
     painter.drawText(QPointF(plot.left() + 4, plot.bottom() - 4), QString::number(south, 'f', 5));
     AxisTitle(painter, plot, Text("Longitude (°) across, latitude (°) up"));
+}
+
+void MatchingPlot::PaintStartCheck(QPainter& painter, const QRectF& area) const {
+    const StartCheck::Result& check = *startCheck_;
+    const QRectF plot = PlotArea(painter, area, Text("Start counter check"), 0);
+    Frame(painter, plot);
+    const double line = LineHeight(painter);
+    const QRectF inner = plot.adjusted(line * 0.4, line * 0.3, -line * 0.4, -line * 0.3);
+    painter.setPen(Qt::black);
+    const QRectF verdict(inner.left(), inner.top(), inner.width(), line * 3.2);
+    painter.drawText(verdict, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     StartCheckVerdict(check, lookup_));
+    // One row per candidate: its counter, its signal and a bar of it, the best
+    // in the paired colour, the named one marked.
+    const bool positions = check.signal == StartCheck::Signal::PhotoPositions;
+    double largest = 0;
+    for (const StartCheck::Candidate& candidate : check.candidates)
+        largest = std::max(largest, positions ? candidate.medianMetres.value_or(0)
+                                              : double(candidate.withinTau));
+    const double rowHeight = std::min(line * 2.4, (inner.bottom() - verdict.bottom()) /
+                                                      std::max<double>(1, check.candidates.size()));
+    double y = verdict.bottom();
+    for (size_t i = 0; i < check.candidates.size(); ++i, y += rowHeight) {
+        const StartCheck::Candidate& candidate = check.candidates[i];
+        const bool best = int(i) == check.best;
+        QFont font = painter.font();
+        font.setBold(candidate.named);
+        painter.save();
+        painter.setFont(font);
+        painter.setPen(best ? PairedColour() : QColor(Qt::black));
+        QString label = QString::number(candidate.counter);
+        if (candidate.named)
+            label += QStringLiteral(" (") + Text("named") + QLatin1Char(')');
+        painter.drawText(QRectF(inner.left(), y, inner.width(), line),
+                         Qt::AlignLeft | Qt::AlignVCenter, label);
+        painter.drawText(QRectF(inner.left(), y, inner.width(), line),
+                         Qt::AlignRight | Qt::AlignVCenter,
+                         CandidateSignal(check, candidate, lookup_));
+        const double value =
+            positions ? candidate.medianMetres.value_or(largest) : double(candidate.withinTau);
+        const double share = largest > 0 ? value / largest : 0;
+        painter.fillRect(QRectF(inner.left(), y + line * 1.05, inner.width() * share, line * 0.45),
+                         best ? PairedColour() : QColor(170, 170, 170));
+        painter.restore();
+    }
+    AxisTitle(painter, plot,
+              positions ? Text("Photo to its event (median, m)")
+                        : Text("Photos within %1 s of their event")
+                              .arg(QString::number(check.tauSeconds, 'g', 2)));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Matching.h"
+#include "StartCheck.h"
 
 #include <QColor>
 #include <QImage>
@@ -13,19 +14,22 @@ class QPainter;
 
 // The picture of a run's matching, painted onto any device (a widget, a PNG):
 // a timeline with the triggers and the photos joined where they paired, the gap
-// of each pair against its event, and a map of the events. Paired ones in one
-// colour, triggers without a photo and photos without a trigger in two others.
+// of each pair against its event, a map of the events and, when the run checked
+// its start counter, the candidates of that check. Paired ones in one colour,
+// triggers without a photo and photos without a trigger in two others.
 class MatchingPlot {
 public:
     using Positions = std::optional<std::vector<std::optional<GeoPoint>>>;
 
-    MatchingPlot(RunMatching matching, Positions positions, TextLookup lookup);
+    MatchingPlot(RunMatching matching, Positions positions, TextLookup lookup,
+                 std::optional<StartCheck::Result> startCheck = std::nullopt);
 
     void Paint(QPainter& painter, const QRectF& area) const;
     // The gap line of the run, as the report shows it.
     QString GapText() const { return GapLine(matching_, lookup_); }
     const RunMatching& Matching() const { return matching_; }
     const Positions& PositionsOfEvents() const { return positions_; }
+    const std::optional<StartCheck::Result>& StartCounterCheck() const { return startCheck_; }
     // On white, at the given size.
     QImage Render(const QSize& size) const;
 
@@ -47,10 +51,12 @@ private:
     void PaintTimeline(QPainter& painter, const QRectF& area) const;
     void PaintGaps(QPainter& painter, const QRectF& area) const;
     void PaintMap(QPainter& painter, const QRectF& area) const;
+    void PaintStartCheck(QPainter& painter, const QRectF& area) const;
 
     RunMatching matching_;
     Positions positions_;
     TextLookup lookup_;
+    std::optional<StartCheck::Result> startCheck_;
     std::vector<bool> eventPaired_;
     std::vector<PairGap> gaps_;
     MatchingCounts counts_;

@@ -5,6 +5,7 @@
 #include "PhotoFiles.h"
 #include "PhotoPairing.h"
 #include "PhotoPaths.h"
+#include "PhotoPositions.h"
 #include "PhotoTimesAhead.h"
 #include "PhotologFormat.h"
 #include "PhotologName.h"
@@ -178,6 +179,8 @@ OutputRunResult OutputRun::Execute() {
     // wait on its reader) still keeps the photo log from being written.
     if (view_.StopRequested())
         return Stopped();
+    if (result_.pairedCount > 0)
+        result_.startCheck = CheckStart(startRow, selectedTime, photos, times->taken);
     Finish(lines, result_.pairedCount);
     return result_;
 }
@@ -236,22 +239,27 @@ std::optional<OutputRun::PhotoTimes> OutputRun::ReadPhotoTimes(const QStringList
     return times;
 }
 
-std::vector<int> OutputRun::PairedEvents(const std::vector<std::int64_t>& eventMs,
-                                         const std::vector<std::int64_t>& photoMs,
-                                         const QStringList& names) const {
-    std::vector<int> eventOfPhoto(photoMs.size(), PhotoPairing::kUnpaired);
+std::vector<size_t> OutputRun::PairablePhotos(const QStringList& names) const {
+    std::vector<size_t> pairable;
     // With nothing switched on there is nothing to write, and no photo pairs.
     if (!WritesAnyColumn(table_, settings_.switches, settings_.dataSeperator))
-        return eventOfPhoto;
+        return pairable;
     // A name that would split or shift its row is not written, so it takes no
     // event from a photo that is: counts and picture tell what the log holds.
-    std::vector<size_t> written;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (!UnwritableNameReason(names[i], settings_.dataSeperator))
+            pairable.push_back(size_t(i));
+    return pairable;
+}
+
+std::vector<int> OutputRun::PairedEvents(const std::vector<std::int64_t>& eventMs,
+                                         const std::vector<std::int64_t>& photoMs,
+                                         const std::vector<size_t>& written) {
+    std::vector<int> eventOfPhoto(photoMs.size(), PhotoPairing::kUnpaired);
     std::vector<std::int64_t> writtenMs;
-    for (size_t i = 0; i < photoMs.size(); ++i)
-        if (!UnwritableNameReason(names[qsizetype(i)], settings_.dataSeperator)) {
-            written.push_back(i);
-            writtenMs.push_back(photoMs[i]);
-        }
+    writtenMs.reserve(written.size());
+    for (const size_t photo : written)
+        writtenMs.push_back(photoMs[photo]);
     const std::vector<int> paired = PhotoPairing(eventMs, writtenMs).EventOfPhoto();
     for (size_t k = 0; k < written.size(); ++k)
         eventOfPhoto[written[k]] = paired[k];
@@ -266,7 +274,39 @@ void OutputRun::KeepMatching(const EventTimes& events, const QStringList& photos
     matching.photoNames.reserve(photos.size());
     for (const QString& path : photos)
         matching.photoNames << FileNameOf(path);
-    matching.eventOfPhoto = PairedEvents(matching.eventMs, matching.photoMs, matching.photoNames);
+    matching.eventOfPhoto =
+        PairedEvents(matching.eventMs, matching.photoMs, PairablePhotos(matching.photoNames));
+}
+
+std::optional<StartCheck::Result>
+OutputRun::CheckStart(int startRow, double selectedTime, const QStringList& photos,
+                      const std::vector<double>& takenTimes) const {
+    const RunMatching& matching = result_.matching;
+    StartCheck::Flight flight;
+    flight.eventMs = matching.eventMs;
+    flight.takenMs.reserve(takenTimes.size());
+    for (const double taken : takenTimes)
+        flight.takenMs.push_back(ToMilliseconds(taken));
+    flight.selectedMs = ToMilliseconds(selectedTime);
+    flight.namedEvent = startRow - 1;
+    flight.namedEventOfPhoto = matching.eventOfPhoto;
+    // Photos are read again only when the log has positions to hold theirs against.
+    if (auto positions = EventPositions(table_);
+        positions && std::any_of(positions->begin(), positions->end(),
+                                 [](const auto& at) { return at.has_value(); })) {
+        flight.eventPositions = std::move(*positions);
+        flight.photoPositions = SamplePhotoPositions(photos, matching.eventOfPhoto);
+    }
+    flight.pair = [&matching, pairable = PairablePhotos(matching.photoNames)](
+                      const std::vector<std::int64_t>& correctedMs) {
+        return PairedEvents(matching.eventMs, correctedMs, pairable);
+    };
+    flight.counterOf = CounterNaming(table_);
+    try {
+        return StartCheck::Run(flight);
+    } catch (const PairingError&) {
+        return std::nullopt;
+    }
 }
 
 QString OutputRun::NoTimeReason(const QString& path) const {
@@ -321,6 +361,8 @@ void OutputRun::ReportPhotos(const QStringList& photos, const std::vector<double
 void OutputRun::Finish(const QStringList& lines, int pairedCount) {
     view_.AddMemoLine(QStringLiteral("------------------"));
     view_.AddMemoLine(GapLine(result_.matching, lookup_));
+    if (result_.startCheck)
+        view_.AddMemoLine(StartCheckLine(*result_.startCheck, lookup_));
     view_.AddMemoLine(QString::number(pairedCount) + QStringLiteral(" of ") +
                       QString::number(table_.DataRowCount()) + QLatin1Char(' ') +
                       Text("matching files found ."));

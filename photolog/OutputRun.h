@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Matching.h"
+#include "StartCheck.h"
 #include "TriggerTable.h"
 
 #include <QString>
@@ -79,6 +80,8 @@ struct OutputRunResult {
     bool stopped = false;
     QString outputPath;   // empty unless the photo log was written
     RunMatching matching; // filled when every photo was paired
+    // Whether the start counter fits the photos; made when any photo paired.
+    std::optional<StartCheck::Result> startCheck;
 };
 
 // A start counter that names no trigger event: the run does not start.
@@ -138,13 +141,21 @@ private:
     };
     // The photos of a listing sorted, with their times; nothing when stopped.
     std::optional<PhotoTimes> ReadPhotoTimes(const QStringList& listed, std::int64_t differenceMs);
-    // Per photo: the index of its event, PhotoPairing::kUnpaired when it has none.
-    std::vector<int> PairedEvents(const std::vector<std::int64_t>& eventMs,
-                                  const std::vector<std::int64_t>& photoMs,
-                                  const QStringList& names) const;
+    // The photos that may pair: those whose rows can be written.
+    std::vector<size_t> PairablePhotos(const QStringList& names) const;
+    // Per photo: the index of its event, PhotoPairing::kUnpaired when it has none
+    // or may not pair.
+    static std::vector<int> PairedEvents(const std::vector<std::int64_t>& eventMs,
+                                         const std::vector<std::int64_t>& photoMs,
+                                         const std::vector<size_t>& pairable);
     // What the run paired, kept in the result; the report is made from it.
     void KeepMatching(const EventTimes& events, const QStringList& photos,
                       const std::vector<std::int64_t>& correctedMs);
+    // The start counter held against its neighbours (StartCheck); nothing when
+    // the pairings to compare cannot be made.
+    std::optional<StartCheck::Result> CheckStart(int startRow, double selectedTime,
+                                                 const QStringList& photos,
+                                                 const std::vector<double>& takenTimes) const;
     void ReportPhotos(const QStringList& photos, const std::vector<double>& takenTimes,
                       QStringList& lines);
     // Why a photo gave no time.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <stdexcept>
 
 namespace {
@@ -28,6 +29,39 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
 QString Fixed(double value, int decimals) {
     return QString::number(value, 'f', decimals);
 }
+
+// An angle as EXIF writes it: degrees, minutes and seconds to 1e-6".
+QString DegreesMinutesSeconds(double degrees) {
+    const double whole = std::floor(degrees);
+    const double minutes = std::floor((degrees - whole) * 60);
+    const double seconds = ((degrees - whole) * 60 - minutes) * 60;
+    return QStringLiteral("%1/1 %2/1 %3/1000000")
+        .arg(whole, 0, 'f', 0)
+        .arg(minutes, 0, 'f', 0)
+        .arg(std::llround(seconds * 1e6));
+}
+
+// The receiver's noise: a normal step of the given spread in either axis.
+class GpsNoise {
+public:
+    // Degrees of latitude and longitude at about this latitude.
+    std::pair<double, double> Step(double latitude) {
+        constexpr double kMetresPerDegree = 111320.0;
+        const double north = Normal() * kCameraGpsNoiseMetres / kMetresPerDegree;
+        const double east = Normal() * kCameraGpsNoiseMetres /
+                            (kMetresPerDegree * std::cos(latitude * std::numbers::pi / 180.0));
+        return {north, east};
+    }
+
+private:
+    // Box-Muller on the generator's own numbers, the same on every system.
+    double Normal() {
+        const double u = (static_cast<double>(random_()) + 0.5) / 4294967296.0;
+        const double v = (static_cast<double>(random_()) + 0.5) / 4294967296.0;
+        return std::sqrt(-2 * std::log(u)) * std::cos(2 * std::numbers::pi * v);
+    }
+    std::mt19937 random_{20160512};
+};
 
 QString LogText(const std::vector<QDateTime>& triggerTimes,
                 const std::vector<TriggerPosition>& positions, int degreeDecimals,
@@ -151,6 +185,23 @@ void SetModificationTime(const QString& path, const QDateTime& time) {
         Fail(QStringLiteral("cannot set the file time of %1").arg(path));
 }
 
+void WriteGpsPosition(const QString& path, double latitude, double longitude, double altitude) {
+    WriteExifTags(path, {
+                            {QStringLiteral("Exif.GPSInfo.GPSLatitudeRef"),
+                             latitude < 0 ? QStringLiteral("S") : QStringLiteral("N")},
+                            {QStringLiteral("Exif.GPSInfo.GPSLatitude"),
+                             DegreesMinutesSeconds(std::abs(latitude))},
+                            {QStringLiteral("Exif.GPSInfo.GPSLongitudeRef"),
+                             longitude < 0 ? QStringLiteral("W") : QStringLiteral("E")},
+                            {QStringLiteral("Exif.GPSInfo.GPSLongitude"),
+                             DegreesMinutesSeconds(std::abs(longitude))},
+                            {QStringLiteral("Exif.GPSInfo.GPSAltitudeRef"),
+                             altitude < 0 ? QStringLiteral("1") : QStringLiteral("0")},
+                            {QStringLiteral("Exif.GPSInfo.GPSAltitude"),
+                             QStringLiteral("%1/100").arg(std::llround(std::abs(altitude) * 100))},
+                        });
+}
+
 std::vector<TriggerPosition> LinePositions(int events) {
     std::vector<TriggerPosition> positions;
     for (int i = 0; i < events; ++i) {
@@ -204,15 +255,19 @@ SampleFlight WriteSampleFlight(const QString& folder, const SampleFlightPlan& pl
     flight.photoFolder = root.absoluteFilePath(QStringLiteral("photos")) + QLatin1Char('/');
     flight.logPath = root.absoluteFilePath(plan.logName);
 
-    for (int event = 1; event <= plan.events; ++event)
-        flight.triggerTimes.push_back(
-            plan.firstTrigger.addSecs(qint64(event - 1) * plan.secondsBetweenEvents));
-    const QString logText =
-        plan.pattern == FlightPattern::LawnMower
-            ? TriggerLogText(flight.triggerTimes,
-                             LawnMowerPositions(plan.events, plan.eventsPerLeg), plan.firstCounter)
-            : TriggerLogText(flight.triggerTimes, plan.firstCounter);
+    const bool lawnMower = plan.pattern == FlightPattern::LawnMower;
+    for (int event = 1; event <= plan.events; ++event) {
+        const int turns = lawnMower ? (event - 1) / std::max(plan.eventsPerLeg, 1) : 0;
+        flight.triggerTimes.push_back(plan.firstTrigger.addSecs(
+            qint64(event - 1) * plan.secondsBetweenEvents + qint64(turns) * plan.turnPauseSeconds));
+    }
+    const std::vector<TriggerPosition> positions =
+        lawnMower ? LawnMowerPositions(plan.events, plan.eventsPerLeg) : LinePositions(plan.events);
+    const QString logText = lawnMower
+                                ? TriggerLogText(flight.triggerTimes, positions, plan.firstCounter)
+                                : TriggerLogText(flight.triggerTimes, plan.firstCounter);
     WriteBytes(flight.logPath, logText.toUtf8());
+    GpsNoise noise;
 
     int number = plan.firstPhotoNumber;
     const auto nextName = [&] {
@@ -233,6 +288,11 @@ SampleFlight WriteSampleFlight(const QString& folder, const SampleFlightPlan& pl
             WriteSampleJpeg(path, cameraTime,
                             ms == 0 ? QString()
                                     : QStringLiteral("%1").arg(ms, 3, 10, QLatin1Char('0')));
+        }
+        if (plan.cameraGps && event > 0) {
+            const TriggerPosition& at = positions[size_t(event - 1)];
+            const auto [north, east] = noise.Step(at.latitude);
+            WriteGpsPosition(path, at.latitude + north, at.longitude + east, at.gpsAltitude);
         }
         SetModificationTime(path, cameraTime);
         flight.photoPaths << path;

@@ -35,10 +35,16 @@ struct SampleFlightPlan {
     QString logName = QStringLiteral("trigger.txt");
     FlightPattern pattern = FlightPattern::Line;
     int eventsPerLeg = 8; // LawnMower: events on each leg
+    int turnPauseSeconds = 0; // LawnMower: triggering stops this much longer in each turn
+    // Each photo carries the aircraft's position at its trigger in its EXIF GPS
+    // tags, with about kCameraGpsNoiseMetres of the receiver's noise.
+    bool cameraGps = false;
     // Writes one photo taken at the camera's time; none: a small JPEG with its
     // DateTimeOriginal and sub-second digits (WriteSampleJpeg).
     std::function<void(const QString& path, const QDateTime& cameraTime)> writePhoto;
 };
+
+constexpr double kCameraGpsNoiseMetres = 3.0;
 
 // Where the aircraft was at one trigger event.
 struct TriggerPosition {
@@ -66,8 +72,9 @@ struct SampleFlight {
 };
 
 // Writes the trigger log into folder and the photos into folder/photos, each
-// photo with its EXIF DateTimeOriginal and its file modification time set to
-// the camera's time. Throws std::runtime_error when a file cannot be written.
+// photo with its EXIF DateTimeOriginal (and, with cameraGps, its GPS position)
+// and its file modification time set to the camera's time. Throws std::runtime_error when a file
+// cannot be written.
 SampleFlight WriteSampleFlight(const QString& folder, const SampleFlightPlan& plan);
 
 // The log's header and one line per event: counter (from firstCounter), time
@@ -100,6 +107,10 @@ void WriteExifTags(const QString& path, const std::vector<std::pair<QString, QSt
 // Embeds the picture, JPEG-encoded, as the EXIF thumbnail of an existing JPEG.
 // Throws std::runtime_error on failure.
 void WriteExifThumbnail(const QString& path, const QImage& thumbnail);
+
+// Writes a position into an existing JPEG's EXIF GPS tags. Throws
+// std::runtime_error on failure.
+void WriteGpsPosition(const QString& path, double latitude, double longitude, double altitude);
 
 // Sets a file's modification time. Throws std::runtime_error on failure.
 void SetModificationTime(const QString& path, const QDateTime& time);

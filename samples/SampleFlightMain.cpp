@@ -2,7 +2,9 @@
 // photos whose camera clock runs a few minutes ahead, with one trigger that got
 // no photo and one photo that belongs to no trigger. On request also what real
 // folders hold: a phone photo among the drone's, a camera counter that wraps,
-// and counters that continue from an earlier flight on the same log.
+// and counters that continue from an earlier flight on the same log; and what
+// tells a start counter named one off: photos with their own GPS positions,
+// pauses in the turns, a first trigger the camera missed.
 
 #include "SampleFlight.h"
 
@@ -48,6 +50,9 @@ void Describe(const SampleFlightPlan& plan, const SampleFlight& flight) {
               .arg((plan.events + plan.eventsPerLeg - 1) / plan.eventsPerLeg)
               .arg(plan.firstCounter)
               .arg(lastCounter));
+    if (plan.turnPauseSeconds > 0)
+        Print(QStringLiteral("             triggering pauses %1 s longer in each turn\n")
+                  .arg(plan.turnPauseSeconds));
     Print(QStringLiteral("Photos:      %1 (%2 photos; camera clock 3:17 ahead, trigger %3 "
                          "without photo, one extra photo after trigger %4)\n")
               .arg(Native(flight.photoFolder))
@@ -57,12 +62,16 @@ void Describe(const SampleFlightPlan& plan, const SampleFlight& flight) {
     if (plan.strayPhotoNear > 0)
         Print(QStringLiteral("             a phone photo DSC_0001.JPG taken beside trigger %1\n")
                   .arg(plan.firstCounter + plan.strayPhotoNear - 1));
+    if (plan.cameraGps)
+        Print(
+            QStringLiteral("             each photo holds its GPS position (about %1 m of noise)\n")
+                .arg(kCameraGpsNoiseMetres));
     if (plan.cameraCounterWraps)
         Print(QStringLiteral("             the camera counter wraps from IMG_9999.JPG to "
                              "IMG_0001.JPG\n"));
     Print(QStringLiteral("First photo: %1, taken at trigger %2\n")
               .arg(Native(flight.photoPaths.first()))
-              .arg(plan.firstCounter));
+              .arg(plan.firstCounter + flight.photoEvents.front() - 1));
 }
 
 } // namespace
@@ -89,17 +98,31 @@ int main(int argc, char* argv[]) {
         QStringLiteral("wrapped-counter"),
         QStringLiteral("Number the photos from %1, wrapping after 9999.")
             .arg(kWrappingFirstNumber));
-    parser.addOptions({firstCounter, events, interval, strayPhoto, wrappedCounter});
+    const QCommandLineOption cameraGps(
+        QStringLiteral("camera-gps"),
+        QStringLiteral("Each photo holds its GPS position, with about %1 m of noise.")
+            .arg(kCameraGpsNoiseMetres));
+    const QCommandLineOption turnPause(
+        QStringLiteral("turn-pause"),
+        QStringLiteral("Triggering stops S seconds longer in each turn (0)."), QStringLiteral("S"),
+        QStringLiteral("0"));
+    const QCommandLineOption firstTriggerMissed(
+        QStringLiteral("first-trigger-missed"),
+        QStringLiteral("The camera missed the first trigger (instead of the %1th).")
+            .arg(SurveyPlan().missedTrigger));
+    parser.addOptions({firstCounter, events, interval, strayPhoto, wrappedCounter, cameraGps,
+                       turnPause, firstTriggerMissed});
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("Where to write."));
     const bool parsed = parser.parse(QCoreApplication::arguments());
-    bool counterOk = false, eventsOk = false, intervalOk = false;
+    bool counterOk = false, eventsOk = false, intervalOk = false, pauseOk = false;
     const int first = parser.value(firstCounter).toInt(&counterOk);
     const int eventCount = parser.value(events).toInt(&eventsOk);
     const int seconds = parser.value(interval).toInt(&intervalOk);
+    const int pause = parser.value(turnPause).toInt(&pauseOk);
     // The flight's plan puts a missed trigger and an extra photo among the first 23.
     constexpr int kFewestEvents = 23;
     if (!parsed || !counterOk || !eventsOk || eventCount < kFewestEvents || !intervalOk ||
-        seconds < 1 || parser.positionalArguments().size() != 1) {
+        seconds < 1 || !pauseOk || pause < 0 || parser.positionalArguments().size() != 1) {
         std::fputs(parser.helpText().toLocal8Bit().constData(), stderr);
         return 2;
     }
@@ -108,6 +131,10 @@ int main(int argc, char* argv[]) {
         plan.firstCounter = first;
         plan.events = eventCount;
         plan.secondsBetweenEvents = seconds;
+        plan.turnPauseSeconds = pause;
+        plan.cameraGps = parser.isSet(cameraGps);
+        if (parser.isSet(firstTriggerMissed))
+            plan.missedTrigger = 1;
         if (parser.isSet(strayPhoto))
             plan.strayPhotoNear = kStrayPhotoNear;
         if (parser.isSet(wrappedCounter)) {

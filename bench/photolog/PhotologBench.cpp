@@ -7,6 +7,7 @@
 #include "OutputRun.h"
 #include "PhotoPairing.h"
 #include "SampleFlight.h"
+#include "StartCheck.h"
 #include "TriggerLogReader.h"
 #include "TriggerTable.h"
 
@@ -71,6 +72,34 @@ void BM_PairingOneSecond(benchmark::State& state) {
     BM_PairingOf(state, 1);
 }
 BENCHMARK(BM_PairingOneSecond)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The same pairing, then the start counter check as a run makes it: four more
+// pairings, with the log's positions (the photos have none).
+void BM_PairingAndStartCheckOneSecond(benchmark::State& state) {
+    const auto table = EventTable(static_cast<int>(state.range(0)), 1);
+    const std::vector<std::int64_t> photos = PhotoTimes(*table);
+    const int startRow = 50'000;
+    StartCheck::Verdict verdict{};
+    for (auto _ : state) {
+        const EventTimes times(*table, TimeColumnOf(*table));
+        StartCheck::Flight flight;
+        flight.eventMs = times.All();
+        flight.takenMs = photos;
+        // Photo times are on the log's clock already: the named event's offset is 0.
+        flight.selectedMs = times.At(startRow);
+        flight.namedEvent = startRow - 1;
+        flight.pair = [&](const std::vector<std::int64_t>& correctedMs) {
+            return PhotoPairing(times.All(), correctedMs).EventOfPhoto();
+        };
+        flight.namedEventOfPhoto = flight.pair(photos);
+        flight.eventPositions = *EventPositions(*table);
+        flight.counterOf = CounterNaming(*table);
+        verdict = StartCheck::Run(flight).verdict;
+    }
+    state.counters["photos"] = static_cast<double>(photos.size());
+    state.counters["cannot tell"] = verdict == StartCheck::Verdict::CannotTell;
+}
+BENCHMARK(BM_PairingAndStartCheckOneSecond)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 class NullView : public OutputRunView {
 public:

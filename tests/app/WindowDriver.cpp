@@ -6,6 +6,14 @@
 
 WindowDriver::WindowDriver() {
     SetMessageBoxHandler([this](const MessageBoxRequest& request) { messages_.push_back(request); });
+    SetChoiceBoxHandler([this](const ChoiceBoxRequest& request) {
+        choices_.push_back(request);
+        if (choiceAnswers_.empty())
+            return -1;
+        const int answer = choiceAnswers_.front();
+        choiceAnswers_.pop_front();
+        return answer;
+    });
     SetFileDialogHandler([this](QWidget*, const TOpenDialog& dialog) {
         dialogTitles_ << dialog.Title();
         if (answers_.empty())
@@ -20,6 +28,7 @@ WindowDriver::WindowDriver() {
 WindowDriver::~WindowDriver() {
     window_.reset();
     SetMessageBoxHandler({});
+    SetChoiceBoxHandler({});
     SetFileDialogHandler({});
 }
 

@@ -10,8 +10,9 @@
 #include <memory>
 #include <vector>
 
-// Drives the real main window: file dialogs are answered from a queue (an empty
-// answer cancels), message boxes are recorded instead of shown.
+// Drives the real main window: file dialogs and questions are answered from
+// queues (an empty answer cancels, no answer closes a question), message boxes
+// and questions are recorded instead of shown.
 class WindowDriver {
 public:
     WindowDriver();
@@ -22,6 +23,9 @@ public:
     void Show();
 
     void AnswerNextDialog(const QString& path) { answers_.push_back(path); }
+    // The index of the button the next question is answered with.
+    void AnswerNextChoice(int button) { choiceAnswers_.push_back(button); }
+    const std::vector<ChoiceBoxRequest>& Choices() const { return choices_; }
     // Answers the log dialog with the path and clicks "Read Cam-Trigger logfile...".
     void ReadLog(const QString& path);
     // Answers the photo dialog with the path and clicks "Select Photo file...".
@@ -43,6 +47,8 @@ private:
     std::deque<QString> answers_;
     QStringList dialogTitles_;
     std::vector<MessageBoxRequest> messages_;
+    std::deque<int> choiceAnswers_;
+    std::vector<ChoiceBoxRequest> choices_;
     std::unique_ptr<TFMain> window_;
 };
 

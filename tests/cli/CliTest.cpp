@@ -239,10 +239,56 @@ TEST_F(CliTest, PlotDrawsTheMatchingAndAPictureThatCannotBeWrittenIsBadInput) {
     const CliOutcome failed = RunCli(Args({QStringLiteral("--plot"), nowhere}));
     ExpectFaultAfterThePhotolog(failed, "Cannot write the picture: " + nowhere);
     // The gap line comes before the summary.
-    EXPECT_TRUE(failed.out.contains("------------------\n"
-                                    "Gap photo - trigger: median 0.00 s, largest 0.00 s\n"
-                                    "31 of 32 matching files found .\n"))
+    EXPECT_TRUE(failed.out.contains(
+        "------------------\n"
+        "Gap photo - trigger: median 0.00 s, largest 0.00 s\n"
+        "Start counter check: cannot tell (no photo positions, regular triggering)\n"
+        "31 of 32 matching files found .\n"))
         << failed.out.toStdString();
+}
+
+// The camera missed the first trigger and its photos hold their positions: the
+// counter of the first event is named for the first photo, the check names the
+// second. The photo log is written as asked, the advice goes to standard error,
+// and the run still succeeds.
+TEST_F(CliTest, StartCounterCheckAdvisesTheCounterThePhotosFitAndKeepsTheOneGiven) {
+    SampleFlightPlan plan = SurveyPlan();
+    plan.missedTrigger = 1;
+    plan.cameraGps = true;
+    const QTemporaryDir other;
+    const SampleFlight missed = WriteSampleFlight(other.path(), plan);
+    const QStringList args{QStringLiteral("--log"),   missed.logPath,
+                           QStringLiteral("--photo"), missed.photoPaths.first(),
+                           QStringLiteral("--start"), QStringLiteral("1")};
+    const CliOutcome outcome = RunCli(args);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.out.contains(
+        "Gap photo - trigger: median 0.00 s, largest 0.00 s\n"
+        "Start counter check: the photos fit counter 2 better (photo positions: median "))
+        << outcome.out.toStdString();
+    EXPECT_TRUE(outcome.err.startsWith("The photos fit counter 2 better than the start counter 1 "
+                                       "(photo positions: median "))
+        << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.err.contains("run again with --start 2 to use 2."));
+    // IMG_0001.JPG at the first event's position (the survey's corner), as asked.
+    const QString photolog = QString::fromUtf8(ReadFile(PhotologPathOf(missed.photoFolder)));
+    EXPECT_TRUE(photolog.contains(QStringLiteral("IMG_0001.JPG\t9.173521\t47.677934\t")))
+        << photolog.toStdString();
+
+    // Taken, the advice leaves nothing more to say.
+    const CliOutcome taken = RunCli(args.mid(0, 5) + QStringList{QStringLiteral("2")});
+    ASSERT_EQ(taken.exitCode, 0);
+    EXPECT_TRUE(taken.out.contains("Start counter check: confirmed (photo positions: median "));
+    EXPECT_TRUE(taken.err.isEmpty()) << taken.err.toStdString();
+
+    const CliOutcome german =
+        RunCli(args + QStringList{QStringLiteral("--lang"), QStringLiteral("de")});
+    EXPECT_TRUE(
+        german.out.contains("Prüfung des Startzählers: die Fotos passen besser zu Zähler 2 ("))
+        << german.out.toStdString();
+    EXPECT_TRUE(
+        german.err.startsWith("Die Fotos passen besser zu Zähler 2 als zum Startzähler 1 ("))
+        << german.err.toStdString();
 }
 
 TEST_F(CliTest, GeotagCopiesThePairedPhotosAndFaultsStillLeaveThePhotolog) {

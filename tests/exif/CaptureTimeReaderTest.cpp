@@ -39,6 +39,16 @@ std::string Disagreement(const QByteArray& bytes) {
     return CaptureTimeDisagreement(BytesOf(bytes), static_cast<size_t>(bytes.size()));
 }
 
+std::optional<PhotoPosition> ReaderPosition(const QByteArray& bytes) {
+    return PositionOf(BytesOf(bytes), static_cast<size_t>(bytes.size()));
+}
+
+// Both the date and the position as libexiv2 reads them.
+std::string Disagreements(const QByteArray& bytes) {
+    return Disagreement(bytes) +
+           PhotoPositionDisagreement(BytesOf(bytes), static_cast<size_t>(bytes.size()));
+}
+
 QByteArray FileBytes(const QString& path) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
@@ -85,11 +95,13 @@ public:
     // added as the last).
     static uint32_t ExifIfdAt(size_t ifd0Entries) { return uint32_t(8 + 2 + 12 * (ifd0Entries + 1) + 4); }
 
-    // Header, IFD0 (with a pointer to the Exif IFD when there is one), the Exif
-    // IFD, then the values of more than four bytes.
-    QByteArray Build(std::vector<Entry> ifd0, const std::vector<Entry>& exif = {}) const {
+    // Header, IFD0 (with a pointer to the Exif IFD when there is one, or to
+    // the directory the pointer tag names), the Exif IFD, then the values of
+    // more than four bytes.
+    QByteArray Build(std::vector<Entry> ifd0, const std::vector<Entry>& exif = {},
+                     uint16_t pointerTag = kExifIfd) const {
         if (!exif.empty())
-            ifd0.push_back(Pointer(kExifIfd, ExifIfdAt(ifd0.size())));
+            ifd0.push_back(Pointer(pointerTag, ExifIfdAt(ifd0.size())));
         QByteArray head = big_ ? QByteArray("MM\0*", 4) : QByteArray("II*\0", 4);
         head += U32(8);
         const uint32_t dataAt = uint32_t(8 + 6 + 12 * ifd0.size() + (exif.empty() ? 0 : 6 + 12 * exif.size()));
@@ -265,6 +277,139 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 INSTANTIATE_TEST_SUITE_P(Tags, CaptureTimeReader, ::testing::ValuesIn(TagCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(Segments, CaptureTimeReader, ::testing::ValuesIn(SegmentCases()), CaseName);
 
+// --- GPS positions ---------------------------------------------------------------
+
+constexpr uint16_t kLatitudeRef = 1, kLatitude = 2, kLongitudeRef = 3, kLongitude = 4;
+constexpr uint16_t kAltitudeRef = 5, kAltitude = 6;
+
+QByteArray Rationals(const Tiff& t, std::initializer_list<std::pair<uint32_t, uint32_t>> values) {
+    QByteArray bytes;
+    for (const auto& [numerator, denominator] : values)
+        bytes += t.U32(numerator) + t.U32(denominator);
+    return bytes;
+}
+
+// 47° 40' 40.5624" N, 9° 10' 24.6756" E, 452.25 m.
+std::vector<Entry> GpsEntries(const Tiff& t) {
+    return {t.Ascii(kLatitudeRef, "N"),
+            t.Number(kLatitude, 5, Rationals(t, {{47, 1}, {40, 1}, {405624, 10000}})),
+            t.Ascii(kLongitudeRef, "E"),
+            t.Number(kLongitude, 5, Rationals(t, {{9, 1}, {10, 1}, {246756, 10000}})),
+            t.Number(kAltitudeRef, 1, QByteArray(1, '\0')),
+            t.Number(kAltitude, 5, Rationals(t, {{45225, 100}}))};
+}
+
+const PhotoPosition kPlace{47 + 40 / 60.0 + 40.5624 / 3600, 9 + 10 / 60.0 + 24.6756 / 3600, 452.25};
+
+struct PositionCase {
+    const char* name;
+    QByteArray bytes;
+    std::optional<PhotoPosition> expected;
+};
+
+void PrintTo(const PositionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+PhotoPosition Moved(PhotoPosition place, double latitudeSign, double longitudeSign,
+                    std::optional<double> altitude) {
+    place.latitude *= latitudeSign;
+    place.longitude *= longitudeSign;
+    place.altitude = altitude;
+    return place;
+}
+
+// The GPS IFD with one entry swapped (by tag) or dropped (an entry of tag 0).
+QByteArray GpsJpeg(const Tiff& t, const std::vector<Entry>& changed, const std::vector<Entry>& ifd0 = {}) {
+    std::vector<Entry> entries = GpsEntries(t);
+    for (const Entry& change : changed)
+        for (Entry& entry : entries)
+            if (entry.tag == change.tag)
+                entry = change;
+    return Jpeg(ExifSegment(t.Build(ifd0, entries, kGpsIfd)));
+}
+
+std::vector<PositionCase> PositionCases() {
+    const Tiff t;
+    const Tiff big(true);
+    const auto without = [&](uint16_t tag) {
+        std::vector<Entry> entries;
+        for (const Entry& entry : GpsEntries(t))
+            if (entry.tag != tag)
+                entries.push_back(entry);
+        return Jpeg(ExifSegment(t.Build({}, entries, kGpsIfd)));
+    };
+    return {
+        {"north and east", GpsJpeg(t, {}), kPlace},
+        {"south and west below sea level",
+         GpsJpeg(t, {t.Ascii(kLatitudeRef, "S"), t.Ascii(kLongitudeRef, "W"),
+                     t.Number(kAltitudeRef, 1, QByteArray(1, '\1'))}),
+         Moved(kPlace, -1, -1, -452.25)},
+        {"big-endian", Jpeg(ExifSegment(big.Build({}, GpsEntries(big), kGpsIfd))), kPlace},
+        {"no altitude", without(kAltitude), Moved(kPlace, 1, 1, std::nullopt)},
+        {"altitude ref of another type counts as above", GpsJpeg(t, {t.Number(kAltitudeRef, 3, t.U16(1))}), kPlace},
+        {"altitude of zero denominator", GpsJpeg(t, {t.Number(kAltitude, 5, Rationals(t, {{4, 0}}))}),
+         Moved(kPlace, 1, 1, std::nullopt)},
+        {"no latitude ref", without(kLatitudeRef), std::nullopt},
+        {"no longitude", without(kLongitude), std::nullopt},
+        {"lower-case ref", GpsJpeg(t, {t.Ascii(kLatitudeRef, "n")}), std::nullopt},
+        {"empty ref", GpsJpeg(t, {t.Ascii(kLongitudeRef, "")}), std::nullopt},
+        {"ref as a BYTE", GpsJpeg(t, {t.Number(kLatitudeRef, 1, "N")}), std::nullopt},
+        {"a word as ref counts by its first letter", GpsJpeg(t, {t.Ascii(kLatitudeRef, "North")}), kPlace},
+        {"two rationals only", GpsJpeg(t, {t.Number(kLatitude, 5, Rationals(t, {{47, 1}, {40, 1}}))}),
+         std::nullopt},
+        {"signed rationals", GpsJpeg(t, {t.Number(kLatitude, 10, Rationals(t, {{47, 1}, {40, 1}, {0, 1}}))}),
+         std::nullopt},
+        {"a zero denominator", GpsJpeg(t, {t.Number(kLongitude, 5, Rationals(t, {{9, 1}, {10, 0}, {0, 1}}))}),
+         std::nullopt},
+        {"latitude past 90", GpsJpeg(t, {t.Number(kLatitude, 5, Rationals(t, {{90, 1}, {0, 1}, {1, 1}}))}),
+         std::nullopt},
+        {"longitude of 180 exactly",
+         GpsJpeg(t, {t.Number(kLongitude, 5, Rationals(t, {{180, 1}, {0, 1}, {0, 1}}))}),
+         PhotoPosition{kPlace.latitude, 180, kPlace.altitude}},
+        {"the largest numerators", GpsJpeg(t, {t.Number(kLatitude, 5, Rationals(t, {{4294967295u, 4294967295u}, {0, 1}, {0, 1}}))}),
+         PhotoPosition{1, kPlace.longitude, kPlace.altitude}},
+        {"value outside the block", GpsJpeg(t, {t.AtOffset(kLatitude, 5, 3, 0xFFF0)}), std::nullopt},
+        {"the first of two equal tags counts",
+         Jpeg(ExifSegment(t.Build({}, [&] {
+             std::vector<Entry> entries = GpsEntries(t);
+             entries.insert(entries.begin(), t.Ascii(kLatitudeRef, "S"));
+             return entries;
+         }(), kGpsIfd))),
+         Moved(kPlace, -1, 1, kPlace.altitude)},
+        {"the Exif IFD's directory is no GPS IFD", Jpeg(ExifSegment(t.Build({}, GpsEntries(t)))), std::nullopt},
+        {"a GPS IFD pointing back at IFD0", Jpeg(ExifSegment(t.Build(GpsEntries(t), {}))), std::nullopt},
+        {"IFD0's own GPS tags are not the GPS IFD's",
+         Jpeg(ExifSegment(t.Build({t.Pointer(kGpsIfd, 8)}))), std::nullopt},
+        {"a TIFF file", t.Build({}, GpsEntries(t), kGpsIfd), kPlace},
+    };
+}
+
+class PositionReader : public ::testing::TestWithParam<PositionCase> {};
+
+TEST_P(PositionReader, ReadsThePositionLibexiv2Reads) {
+    const PositionCase& c = GetParam();
+    EXPECT_EQ(PhotoPositionDisagreement(BytesOf(c.bytes), size_t(c.bytes.size())), "");
+    const std::optional<PhotoPosition> read = ReaderPosition(c.bytes);
+    ASSERT_EQ(read.has_value(), c.expected.has_value());
+    if (!read)
+        return;
+    EXPECT_NEAR(read->latitude, c.expected->latitude, 1e-12);
+    EXPECT_NEAR(read->longitude, c.expected->longitude, 1e-12);
+    EXPECT_EQ(read->altitude, c.expected->altitude);
+    // The date reader alone never reads the GPS IFD.
+    const CaptureTimeTags dates = FindCaptureTimeTags(BytesOf(c.bytes), size_t(c.bytes.size()));
+    EXPECT_FALSE(dates.position.latitude.present);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gps, PositionReader, ::testing::ValuesIn(PositionCases()),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
 // With only the first bytes of a file in the buffer, the reader either gives
 // the date it gives with the whole file, or asks for more bytes than it has.
 // The buffer past them holds other bytes, as a reader that looked there would
@@ -278,6 +423,11 @@ void ExpectSameDateFromAnyHead(const QByteArray& bytes, const std::string& name)
             EXPECT_EQ(CaptureTimeFrom(BytesOf(head), tags), ReaderDate(bytes)) << name << " " << held;
         else
             EXPECT_GT(tags.bytesNeeded, held) << name;
+        const CaptureTimeTags withPosition = FindPhotoTags(BytesOf(head), held, total, true);
+        if (withPosition.bytesNeeded == 0)
+            EXPECT_EQ(PositionFrom(BytesOf(head), withPosition), ReaderPosition(bytes)) << name << " " << held;
+        else
+            EXPECT_GT(withPosition.bytesNeeded, held) << name;
     }
 }
 
@@ -291,6 +441,7 @@ TEST(CaptureTimeReaderOnPhotos, AgreesWithLibexiv2OnEveryPhotoAndItsDamagedCopie
     plan.extraPhotoAfter = 2;
     plan.strayPhotoNear = 4;
     plan.cameraClockOffsetMs = 1250;
+    plan.cameraGps = true;
     for (const QString& path : WriteSampleFlight(folder.path(), plan).photoPaths)
         photos.emplace_back(path, FileBytes(path));
     const QDir cameras(QStringLiteral(QUINDLE_CAMERA_PHOTOS));
@@ -304,19 +455,23 @@ TEST(CaptureTimeReaderOnPhotos, AgreesWithLibexiv2OnEveryPhotoAndItsDamagedCopie
     ASSERT_GE(photos.size(), 16u);
 
     int dated = 0;
+    int placed = 0;
     for (const auto& [name, bytes] : photos) {
         dated += ReaderDate(bytes).has_value();
+        placed += ReaderPosition(bytes).has_value();
         ExpectSameDateFromAnyHead(bytes, name.toStdString());
         for (qsizetype cut = 1; cut < bytes.size(); cut += 1 + cut / 4)
-            EXPECT_EQ(Disagreement(bytes.left(cut)), "") << name.toStdString() << " cut at " << cut;
+            EXPECT_EQ(Disagreements(bytes.left(cut)), "") << name.toStdString() << " cut at " << cut;
         for (int step : {7, 31, 101}) {
             QByteArray damaged = bytes;
             for (qsizetype i = step; i < damaged.size(); i += step)
                 damaged[i] = char(damaged[i] ^ (0x11 * step));
-            EXPECT_EQ(Disagreement(damaged), "") << name.toStdString() << " damaged every " << step;
+            EXPECT_EQ(Disagreements(damaged), "") << name.toStdString() << " damaged every " << step;
         }
-        EXPECT_EQ(Disagreement(bytes), "") << name.toStdString();
+        EXPECT_EQ(Disagreements(bytes), "") << name.toStdString();
     }
+    // The sample flight's photos but the stray one, and the geotagged copies.
+    EXPECT_EQ(placed, 6 + 1 + 2);
     // All but the photo without EXIF and the camera photo whose date has 92
     // seconds, with its geotagged copy.
     EXPECT_EQ(dated, int(photos.size()) - 3);
@@ -330,7 +485,7 @@ TEST(CaptureTimeReaderOnPhotos, AgreesWithLibexiv2OnAFuzzCorpus) {
     int files = 0;
     for (QDirIterator it(corpus, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); ++files) {
         const QString path = it.next();
-        EXPECT_EQ(Disagreement(FileBytes(path)), "") << path.toStdString();
+        EXPECT_EQ(Disagreements(FileBytes(path)), "") << path.toStdString();
     }
     EXPECT_GT(files, 0);
     std::printf("%d files held against libexiv2\n", files);

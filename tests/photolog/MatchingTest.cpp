@@ -165,4 +165,36 @@ TEST(MatchingPlot, DrawsWithoutPositionsAndWithNothingAtAll) {
     EXPECT_EQ(empty.size(), QSize(300, 200));
 }
 
+// The start counter check's candidates in a strip on the right, the clearly
+// best one's bar in the paired colour; with none clearly best, all grey.
+TEST(MatchingPlot, ShowsTheStartCheckCandidatesWithTheBestInThePairedColour) {
+    StartCheck::Result check;
+    check.signal = StartCheck::Signal::PhotoPositions;
+    for (int event = 0; event < 4; ++event) {
+        StartCheck::Candidate candidate;
+        candidate.event = event;
+        candidate.counter = 101 + event;
+        candidate.named = event == 1;
+        candidate.medianMetres = event == 2 ? 3.0 : 25.0 + event;
+        check.candidates.push_back(candidate);
+    }
+    check.named = 1;
+    const auto stripPixels = [](const QImage& image) {
+        return PixelsOf(image.copy(QRect(1330, 500, 270, 500)), MatchingPlot::PairedColour());
+    };
+    check.best = 2;
+    check.verdict = StartCheck::Verdict::OtherFitsBetter;
+    const QImage better =
+        MatchingPlot(FourEvents(), std::nullopt, Identity, check).Render(QSize(1600, 1000));
+    check.best = -1;
+    check.verdict = StartCheck::Verdict::CannotTell;
+    const QImage unsure =
+        MatchingPlot(FourEvents(), std::nullopt, Identity, check).Render(QSize(1600, 1000));
+    const QImage without =
+        MatchingPlot(FourEvents(), std::nullopt, Identity).Render(QSize(1600, 1000));
+    EXPECT_GT(stripPixels(better), 20);
+    EXPECT_EQ(stripPixels(unsure), 0);
+    EXPECT_NE(unsure, without);
+}
+
 } // namespace

@@ -109,6 +109,8 @@ TEST(OutputRun, PairsTheRealPhotosSkipsTheExtraOneAndWritesThePhotolog) {
     // Sample photos are taken at their triggers' very second.
     expected << "------------------"
              << "Gap photo - trigger: median 0.00 s, largest 0.00 s"
+             // Triggers 5 s apart and photos without positions fit any neighbour.
+             << "Start counter check: cannot tell (no photo positions, regular triggering)"
              << "29 of 30 matching files found ."
              << "Writing output file (photolog.txt)..."
              << "Finished !";
@@ -150,6 +152,8 @@ TEST(OutputRun, LooksUpItsOwnTextsOnly) {
                      "IMG_0001.JPG: ? 10:22:33 ok.",
                      "IMG_0002.JPG: ? 00:00:00 <File skipped:> No EXIF date.", "------------------",
                      "<Gap photo - trigger: median 0.00 s, largest 0.00 s>",
+                     "<Start counter check:> <cannot tell> (<no photo positions, regular "
+                     "triggering>)",
                      "1 of 2 <matching files found .>", "<ERROR while reading EXIF information!>",
                      "<Writing output file> (photolog.txt)...", "<Finished !>"}));
     EXPECT_EQ(ReadFile(f.PhotologPath()), Bytes(ExpectedPhotolog(f, {1})));
@@ -409,3 +413,74 @@ TEST(OutputRun, AFailedWriteKeepsTheEarlierPhotolog) {
 #endif
 
 } // namespace
+
+namespace {
+
+// A survey of 40 events, counters from 101, the first photo selected with the
+// counter given; the run's report line of the start counter check.
+struct CheckedRun {
+    OutputRunResult result;
+    QString line;
+    QString photologFirstRow;
+};
+
+CheckedRun RunNamingCounter(SampleFlightPlan plan, int counter) {
+    plan.events = 40;
+    plan.firstCounter = 101;
+    plan.pattern = FlightPattern::LawnMower;
+    FlightFixture f(plan);
+    OutputRunSettings settings = f.SettingsFrom(0);
+    settings.startCounter = counter;
+    RecordingView view;
+    CheckedRun run;
+    run.result = OutputRun(f.table, settings, view, Identity, ExifPluginSource()).Execute();
+    // The line right after the gap line.
+    for (qsizetype i = 1; i < view.memo.size(); ++i)
+        if (view.memo[i - 1].startsWith(QStringLiteral("Gap photo")))
+            run.line = view.memo[i];
+    run.photologFirstRow =
+        QString::fromUtf8(ReadFile(f.PhotologPath())).split(QStringLiteral("\r\n")).value(2);
+    return run;
+}
+
+} // namespace
+
+// The photos' own positions and the pauses in the turns each tell which counter
+// the selected photo was taken at; the photo log keeps the counter given.
+TEST(OutputRun, StartCounterCheckNamesTheCounterThePhotosFit) {
+    SampleFlightPlan gps;
+    gps.cameraGps = true;
+    SampleFlightPlan turns;
+    turns.turnPauseSeconds = 12;
+    SampleFlightPlan missed = gps;
+    missed.missedTrigger = 1;
+    struct Row {
+        const char* what;
+        SampleFlightPlan plan;
+        int named;
+        QString line;
+    };
+    const Row rows[] = {
+        {"photo positions, right", gps, 101,
+         "Start counter check: confirmed (photo positions: median "},
+        {"photo positions, one low", gps, 102,
+         "Start counter check: the photos fit counter 101 better (photo positions: median "},
+        {"first trigger missed", missed, 101,
+         "Start counter check: the photos fit counter 102 better (photo positions: median "},
+        {"turn pauses, right", turns, 101, "Start counter check: confirmed (timing: "},
+        {"turn pauses, two high", turns, 103,
+         "Start counter check: the photos fit counter 101 better (timing: "},
+    };
+    for (const Row& row : rows) {
+        const CheckedRun run = RunNamingCounter(row.plan, row.named);
+        EXPECT_TRUE(run.line.startsWith(row.line)) << row.what << ": " << run.line.toStdString();
+        ASSERT_TRUE(run.result.startCheck) << row.what;
+        EXPECT_EQ(run.result.startCheck->Named().counter, row.named) << row.what;
+        // Written as asked: the first photo at the named counter's event.
+        const int namedRow = row.named - 101;
+        EXPECT_TRUE(
+            run.photologFirstRow.startsWith(QStringLiteral("IMG_0001.JPG\t2016-05-12T10:22:")))
+            << row.what;
+        EXPECT_EQ(run.result.matching.eventOfPhoto.front(), namedRow) << row.what;
+    }
+}

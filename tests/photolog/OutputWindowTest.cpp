@@ -243,3 +243,82 @@ TEST_F(OutputWindowTest, GeotagBoxWritesCopiesIntoTheDefaultOrTheChosenFolder) {
 }
 
 } // namespace
+
+namespace {
+
+// The camera missed the first trigger and its photos hold their positions; the
+// first photo is chosen with the counter of the first event.
+class StartCheckWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SampleFlightPlan plan;
+        plan.missedTrigger = 1;
+        plan.cameraGps = true;
+        plan.pattern = FlightPattern::LawnMower;
+        flight = WriteSampleFlight(dir.path(), plan);
+        driver.Show();
+        driver.ReadLog(flight.logPath);
+        driver.ChoosePhoto(flight.photoPaths[0]);
+        window().EFirstPosition->setValue(1);
+    }
+    TFMain& window() { return driver.Window(); }
+    // The event (from 1) whose latitude the photo log gives the first photo.
+    int FirstPhotoEvent() const {
+        const QStringList row = QString::fromStdString(ReadFile(PhotologPathOf(flight.photoFolder)))
+                                    .split(QStringLiteral("\r\n"))
+                                    .filter(QStringLiteral("IMG_0001.JPG"))
+                                    .value(0)
+                                    .split(QLatin1Char('\t'));
+        const std::vector<TriggerPosition> events = LawnMowerPositions(30, 8);
+        for (size_t i = 0; i < events.size(); ++i)
+            if (std::abs(row.value(2).toDouble() - events[i].latitude) < 1e-7)
+                return int(i) + 1;
+        return 0;
+    }
+
+    QTemporaryDir dir;
+    SampleFlight flight;
+    WindowDriver driver;
+};
+
+TEST_F(StartCheckWindowTest, UsingTheCounterOfferedRunsAgainWithIt) {
+    driver.AnswerNextChoice(0);
+    driver.CreatePhotolog();
+    ASSERT_EQ(driver.Choices().size(), 1u);
+    const ChoiceBoxRequest& asked = driver.Choices().front();
+    EXPECT_TRUE(asked.text.startsWith(
+        "The photos fit counter 2 better than the start counter 1 (photo positions: median "))
+        << asked.text.toStdString();
+    EXPECT_EQ(asked.buttons, (QStringList{"Use counter 2", "Keep"}));
+    // The second run, with the counter taken, is confirmed and asks nothing.
+    EXPECT_EQ(window().EFirstPosition->value(), 2);
+    EXPECT_EQ(driver.MemoLines().filter("Start counter check: confirmed (photo positions").size(),
+              1);
+    EXPECT_EQ(FirstPhotoEvent(), 2);
+    EXPECT_TRUE(driver.Messages().empty());
+    // The picture shows the check's candidates.
+    window().BCheckMatching->click();
+    auto* picture = window().findChild<TMatchingWindow*>("MatchingWindow");
+    ASSERT_NE(picture, nullptr);
+    const auto& check = picture->View()->Plot().StartCounterCheck();
+    ASSERT_TRUE(check.has_value());
+    EXPECT_EQ(check->Named().counter, 2);
+    EXPECT_EQ(check->verdict, StartCheck::Verdict::Confirmed);
+}
+
+TEST_F(StartCheckWindowTest, KeepingTheCounterLeavesThePhotologAsWritten) {
+    driver.AnswerNextChoice(1);
+    driver.CreatePhotolog();
+    ASSERT_EQ(driver.Choices().size(), 1u);
+    EXPECT_EQ(window().EFirstPosition->value(), 1);
+    EXPECT_EQ(
+        driver.MemoLines().filter("Start counter check: the photos fit counter 2 better (").size(),
+        1);
+    EXPECT_EQ(FirstPhotoEvent(), 1);
+    // Closing the box keeps the counter too.
+    driver.CreatePhotolog();
+    EXPECT_EQ(driver.Choices().size(), 2u);
+    EXPECT_EQ(window().EFirstPosition->value(), 1);
+}
+
+} // namespace
