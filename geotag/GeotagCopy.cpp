@@ -60,15 +60,25 @@ void Set(Exiv2::ExifData& exif, const char* key, const Exiv2::Value& value) {
     exif.add(Exiv2::ExifKey(key), &value);
 }
 
-void SetByte(Exiv2::ExifData& exif, const char* key, const char* text) {
-    const auto value = Exiv2::Value::create(Exiv2::unsignedByte);
+// Values made by type and then read, so that an ASCII value ends in the NUL
+// the standard counts (AsciiValue's constructor leaves it off).
+void SetTyped(Exiv2::ExifData& exif, const char* key, Exiv2::TypeId type, const char* text) {
+    const auto value = Exiv2::Value::create(type);
     value->read(text);
     Set(exif, key, *value);
 }
 
+void SetByte(Exiv2::ExifData& exif, const char* key, const char* text) {
+    SetTyped(exif, key, Exiv2::unsignedByte, text);
+}
+
+void SetAscii(Exiv2::ExifData& exif, const char* key, const char* text) {
+    SetTyped(exif, key, Exiv2::asciiString, text);
+}
+
 void SetAngle(Exiv2::ExifData& exif, const char* refKey, const char* ref, const char* key,
               double degrees) {
-    Set(exif, refKey, Exiv2::AsciiValue(ref));
+    SetAscii(exif, refKey, ref);
     const auto dms = DegreesMinutesSeconds(degrees);
     Set(exif, key, Rationals({dms[0], dms[1], dms[2]}));
 }
@@ -98,10 +108,10 @@ void SetGpsTags(Exiv2::ExifData& exif, const GpsFix& fix) {
         Set(exif, "Exif.GPSInfo.GPSAltitude", Rationals({AltitudeRational(*fix.altitude)}));
     }
     if (fix.heading) {
-        Set(exif, "Exif.GPSInfo.GPSImgDirectionRef", Exiv2::AsciiValue("T"));
+        SetAscii(exif, "Exif.GPSInfo.GPSImgDirectionRef", "T");
         Set(exif, "Exif.GPSInfo.GPSImgDirection", Rationals({HeadingRational(*fix.heading)}));
     }
-    Set(exif, "Exif.GPSInfo.GPSMapDatum", Exiv2::AsciiValue("WGS-84"));
+    SetAscii(exif, "Exif.GPSInfo.GPSMapDatum", "WGS-84");
 }
 
 // The head rewritten with the fix; the stand-in image is cut off again.

@@ -2,17 +2,25 @@
 #include "GeotagError.h"
 #include "GeotagTestSupport.h"
 #include "OutputRun.h"
+#include "SampleFlight.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <set>
+#include <stdexcept>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -152,6 +160,80 @@ TEST_F(GeotagCopyTest, PhotoThatCannotBeParsedNamesTheFileAndWritesNothing) {
         }
     }
     EXPECT_TRUE(TargetEntries().isEmpty());
+}
+
+// What exiftool's check against the EXIF standard finds in each photo, by path
+// as given: its warnings' texts, without the summaries (per photo, and the
+// indented count of photos read).
+std::map<QString, std::set<QString>> StandardWarnings(const QStringList& photos) {
+    const QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+    if (exiftool.isEmpty())
+        throw std::runtime_error("exiftool is missing (scripts/install-deps.sh installs it)");
+    QProcess process;
+    process.start(exiftool, QStringList{QStringLiteral("-validate"), QStringLiteral("-warning"),
+                                        QStringLiteral("-a"), QStringLiteral("-s3")} +
+                                photos);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        throw std::runtime_error("exiftool did not finish");
+    static const QRegularExpression summary(QStringLiteral("^(OK|\\d+ Warnings?( \\(.*\\))?)$"));
+    const QString header = QStringLiteral("======== ");
+    std::map<QString, std::set<QString>> warnings;
+    QString photo;
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n')) {
+        if (line.startsWith(header))
+            photo = line.mid(header.size());
+        else if (!line.isEmpty() && !line.startsWith(u' ') && !summary.match(line).hasMatch())
+            warnings[photo].insert(line);
+    }
+    return warnings;
+}
+
+// The project's sample photos, a photo as cameras leave it (with and without GPS
+// tags of its own) and two real cameras' photos, one of them with a maker note
+// and a GPS block that exiftool finds odd.
+QStringList PhotosOfEveryKind(const QTemporaryDir& folder) {
+    SampleFlightPlan plan;
+    plan.events = 2;
+    plan.strayPhotoNear = 1;
+    QStringList photos = WriteSampleFlight(folder.path(), plan).photoPaths;
+    for (const bool withGpsTags : {false, true}) {
+        photos << folder.filePath(withGpsTags ? QStringLiteral("GPS_0001.JPG")
+                                              : QStringLiteral("CAM_0001.JPG"));
+        WriteCameraPhoto(photos.back(), withGpsTags);
+    }
+    const QDir cameras(QStringLiteral(QUINDLE_CAMERA_PHOTOS));
+    for (const QString& name : cameras.entryList({QStringLiteral("*.jpg")}, QDir::Files)) {
+        photos << folder.filePath(name);
+        EXPECT_TRUE(QFile::copy(cameras.filePath(name), photos.back()));
+    }
+    return photos;
+}
+
+// Every GPS tag has the standard's type and count (ASCII values end in their
+// NUL), so a copy gives exiftool no cause for a warning its photo does not give.
+TEST(GeotagStandardTest, CopyValidatesAsCleanlyAsItsPhoto) {
+    const QTemporaryDir folder;
+    const QStringList photos = PhotosOfEveryKind(folder);
+    ASSERT_EQ(photos.size(), 7);
+    const GpsFix fixes[] = {{-33.8567844, -151.2152967, -2.5, 359.9},
+                            {47.9876543, 9.1735212, std::nullopt, std::nullopt}};
+    for (const GpsFix& fix : fixes) {
+        const QTemporaryDir target;
+        QStringList copies;
+        for (const QString& photo : photos) {
+            WriteGeotaggedCopy(photo, target.path(), fix);
+            copies << QDir(target.path()).filePath(QFileInfo(photo).fileName());
+        }
+        auto warnings = StandardWarnings(photos + copies);
+        ASSERT_EQ(warnings.count(QString()), 0u) << "a warning before the first photo's name";
+        for (qsizetype i = 0; i < photos.size(); ++i) {
+            std::set<QString> added;
+            std::ranges::set_difference(warnings[copies[i]], warnings[photos[i]],
+                                        std::inserter(added, added.end()));
+            EXPECT_EQ(QStringList(added.begin(), added.end()).join(u'\n').toStdString(), "")
+                << copies[i].toStdString();
+        }
+    }
 }
 
 // The copy is written in a child whose files may not grow past the size: the
