@@ -115,7 +115,7 @@ void SetGpsTags(Exiv2::ExifData& exif, const GpsFix& fix) {
 }
 
 // The head rewritten with the fix; the stand-in image is cut off again.
-std::vector<unsigned char> GeotaggedHead(const SourcePhoto& photo, std::vector<unsigned char> head,
+std::vector<unsigned char> RewrittenHead(const SourcePhoto& photo, std::vector<unsigned char> head,
                                          const GpsFix& fix, bool& hadGpsTags) {
     PrepareLibexiv2();
     try {
@@ -151,17 +151,25 @@ std::string FileSystemName(const QString& path) {
 
 } // namespace
 
+GeotaggedHead RewriteHead(const QString& photoPath, const GpsFix& fix) {
+    GeotaggedHead result;
+    result.photo = std::make_unique<SourcePhoto>(FileSystemName(photoPath));
+    result.head = RewrittenHead(*result.photo, HeadOf(*result.photo, result.sosOffset), fix,
+                                result.outcome.hadGpsTags);
+    return result;
+}
+
+void WriteCopy(const GeotaggedHead& head, const QString& targetFolder, const QString& name) {
+    AtomicCopy copy(FileSystemName(targetFolder), FileSystemName(name));
+    copy.Write(head.head.data(), head.head.size());
+    copy.CopyRest(*head.photo, head.sosOffset);
+    copy.TakeTimesOf(*head.photo);
+    copy.Commit();
+}
+
 GeotagCopyOutcome WriteGeotaggedCopy(const QString& photoPath, const QString& targetFolder,
                                      const GpsFix& fix) {
-    const SourcePhoto photo(FileSystemName(photoPath));
-    std::size_t sosOffset = 0;
-    GeotagCopyOutcome outcome;
-    const std::vector<unsigned char> head =
-        GeotaggedHead(photo, HeadOf(photo, sosOffset), fix, outcome.hadGpsTags);
-    AtomicCopy copy(FileSystemName(targetFolder), FileSystemName(QFileInfo(photoPath).fileName()));
-    copy.Write(head.data(), head.size());
-    copy.CopyRest(photo, sosOffset);
-    copy.TakeTimesOf(photo);
-    copy.Commit();
-    return outcome;
+    const GeotaggedHead head = RewriteHead(photoPath, fix);
+    WriteCopy(head, targetFolder, QFileInfo(photoPath).fileName());
+    return head.outcome;
 }
