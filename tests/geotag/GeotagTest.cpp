@@ -1,6 +1,7 @@
 #include "GeotagCopy.h"
 #include "GeotagError.h"
 #include "GeotagTestSupport.h"
+#include "HeadsAhead.h"
 #include "OutputRun.h"
 #include "SampleFlight.h"
 #include "TestSupport.h"
@@ -160,6 +161,39 @@ TEST_F(GeotagCopyTest, PhotoThatCannotBeParsedNamesTheFileAndWritesNothing) {
         }
     }
     EXPECT_TRUE(TargetEntries().isEmpty());
+}
+
+// Heads come in the jobs' order whichever worker finished first; a photo that
+// cannot be read fails at its own turn and the photos after it still come.
+TEST_F(GeotagCopyTest, HeadsAheadHandsOverInOrderWithEachPhotosOwnFault) {
+    const QString unreadable = WriteFile(photos, QStringLiteral("BAD.JPG"), "not a photo");
+    std::vector<HeadJob> jobs;
+    for (int i = 0; i < 12; ++i)
+        jobs.push_back({i == 5 ? unreadable : photo, {double(i), 2, std::nullopt, std::nullopt}});
+    HeadsAhead heads(jobs);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        if (i == 5) {
+            EXPECT_THROW(heads.TakeNext(), GeotagError);
+            continue;
+        }
+        const GeotaggedHead head = heads.TakeNext();
+        EXPECT_EQ(head.photo->Path(), QFile::encodeName(photo).toStdString());
+        WriteCopy(head, target.path(), QStringLiteral("IMG_0007.JPG"));
+        EXPECT_NEAR(Angle(MetadataOf(copy).at("Exif.GPSInfo.GPSLatitude")), i, 1e-9);
+    }
+}
+
+// A run that stops early lets go of the heads made ahead and of their workers,
+// which may be waiting for room or in the middle of a photo (a hang fails).
+TEST_F(GeotagCopyTest, HeadsAheadEndsWithHeadsNotTaken) {
+    const std::vector<HeadJob> jobs(200, HeadJob{photo, {1, 2, std::nullopt, std::nullopt}});
+    const std::size_t imageData = ReadFile(photo).size() - ImageDataOf(photo).size();
+    for (int taken : {0, 1, 7}) {
+        HeadsAhead heads(jobs);
+        for (int i = 0; i < taken; ++i)
+            EXPECT_EQ(heads.TakeNext().sosOffset, imageData);
+    }
 }
 
 // What exiftool's check against the EXIF standard finds in each photo, by path
