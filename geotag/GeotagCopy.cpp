@@ -10,13 +10,16 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
 
-// Heads are read in steps until the start of scan; past this size a photo is
-// taken for damaged (EXIF, XMP and ICC segments of real cameras stay far below).
-constexpr std::size_t kHeadStep = 256 * 1024;
+// Heads are read in growing steps until the start of scan; past this size a
+// photo is taken for damaged (EXIF, XMP and ICC segments of real cameras stay
+// far below). The first step holds the heads of most cameras' photos.
+constexpr std::size_t kFirstHeadRead = 64 * 1024;
 constexpr std::size_t kLargestHead = 64 * 1024 * 1024;
 
 // A scan header and the end of image after the head make a JPEG that libexiv2
@@ -28,24 +31,30 @@ constexpr unsigned char kStandInImage[] = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01,
     throw GeotagError("Cannot read the photo " + photo.Path() + ": " + why, false);
 }
 
-// The bytes up to the start of scan, with the stand-in image after them.
+// The bytes up to the start of scan, with the stand-in image after them. The
+// reads go to memory left as it is: only the head is kept.
 std::vector<unsigned char> HeadOf(const SourcePhoto& photo, std::size_t& sosOffset) {
-    std::vector<unsigned char> bytes;
+    std::size_t capacity = kFirstHeadRead;
+    auto bytes = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+    std::size_t size = 0;
     for (;;) {
-        const std::size_t had = bytes.size();
-        bytes.resize(had + kHeadStep);
-        const std::size_t got = photo.ReadAt(had, bytes.data() + had, kHeadStep);
-        bytes.resize(had + got);
-        const JpegHeadEnd end = FindJpegHeadEnd(bytes.data(), bytes.size());
+        const std::size_t got = photo.ReadAt(size, bytes.get() + size, capacity - size);
+        size += got;
+        const JpegHeadEnd end = FindJpegHeadEnd(bytes.get(), size);
         if (end.state == JpegHeadState::Found) {
             sosOffset = end.sosOffset;
-            bytes.resize(sosOffset);
-            bytes.insert(bytes.end(), std::begin(kStandInImage), std::end(kStandInImage));
-            return bytes;
+            std::vector<unsigned char> head;
+            head.reserve(sosOffset + sizeof kStandInImage);
+            head.insert(head.end(), bytes.get(), bytes.get() + sosOffset);
+            head.insert(head.end(), std::begin(kStandInImage), std::end(kStandInImage));
+            return head;
         }
-        if (end.state == JpegHeadState::Malformed || got < kHeadStep ||
-            bytes.size() >= kLargestHead)
+        if (end.state == JpegHeadState::Malformed || size < capacity || capacity >= kLargestHead)
             Unreadable(photo, "not a JPEG image with image data");
+        auto larger = std::make_unique_for_overwrite<unsigned char[]>(capacity * 4);
+        std::copy(bytes.get(), bytes.get() + size, larger.get());
+        bytes = std::move(larger);
+        capacity *= 4;
     }
 }
 

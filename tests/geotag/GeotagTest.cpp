@@ -163,6 +163,31 @@ TEST_F(GeotagCopyTest, PhotoThatCannotBeParsedNamesTheFileAndWritesNothing) {
     EXPECT_TRUE(TargetEntries().isEmpty());
 }
 
+// Heads far larger than most cameras' (large ICC profiles, XMP, maker notes) are
+// read whole in growing steps; the segments and the image data come through.
+TEST_F(GeotagCopyTest, LargeHeadsAreReadWholeAndKept) {
+    const std::string original = ReadFile(photo);
+    for (int segments : {1, 2, 5}) {
+        SCOPED_TRACE(segments);
+        std::string filler;
+        for (int i = 0; i < segments; ++i) {
+            // An APP15 segment of 60,000 bytes, a marker pattern inside.
+            const std::string body = "QuindleFiller" + std::string(59985, char('a' + i));
+            filler += std::string("\xFF\xEF") + char((body.size() + 2) >> 8) +
+                      char((body.size() + 2) & 0xFF) + body;
+        }
+        const QString large = WriteFile(photos, QStringLiteral("LARGE.JPG"),
+                                        original.substr(0, 2) + filler + original.substr(2));
+        WriteGeotaggedCopy(large, target.path(), {1, 2, std::nullopt, std::nullopt});
+        const QString copied = QDir(target.path()).filePath(QStringLiteral("LARGE.JPG"));
+        const std::string head =
+            ReadFile(copied).substr(0, ReadFile(copied).size() - ImageDataOf(copied).size());
+        EXPECT_NE(head.find(filler), std::string::npos);
+        EXPECT_EQ(ImageDataOf(copied), ImageDataOf(photo));
+        EXPECT_EQ(MetadataOf(copied).at("Exif.GPSInfo.GPSLatitudeRef"), "N");
+    }
+}
+
 // Heads come in the jobs' order whichever worker finished first; a photo that
 // cannot be read fails at its own turn and the photos after it still come.
 TEST_F(GeotagCopyTest, HeadsAheadHandsOverInOrderWithEachPhotosOwnFault) {
