@@ -38,7 +38,8 @@ bool HeadsAhead::MayStartAnother() const {
 void HeadsAhead::Work() {
     std::unique_lock<std::mutex> guard(lock_);
     for (;;) {
-        workToDo_.wait(guard, [this] { return ending_ || next_ >= jobs_.size() || MayStartAnother(); });
+        workToDo_.wait(guard,
+                       [this] { return ending_ || next_ >= jobs_.size() || MayStartAnother(); });
         if (ending_ || next_ >= jobs_.size())
             return;
         const std::size_t job = next_++;
