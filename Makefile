@@ -28,17 +28,13 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
 
-# The suite built with AddressSanitizer and UndefinedBehaviorSanitizer. The leak
-# checker's own tracer now and then dies at a window test's exit under load
-# ("Tracer caught signal 11" while it reads the main thread) after the test has
-# passed; such a test runs again, up to three times in all. A real failure fails
-# every time.
+# The suite built with AddressSanitizer and UndefinedBehaviorSanitizer, leak
+# checks included; every failure fails.
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=$(BUILDTYPE) -DQUINDLE_SANITIZE=ON \
 	    -DQUINDLE_BUILD_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) \
-	    --repeat until-pass:3
+	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # The suite as a new user may meet it: a fresh clone of the checked-out commit
 # (what is not committed is not tested) under a folder that only its owner may

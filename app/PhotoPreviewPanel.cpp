@@ -6,7 +6,10 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -48,6 +51,11 @@ PhotoPreviewPanel::PhotoPreviewPanel(TextLookup lookup, QWidget* parent)
 }
 
 void PhotoPreviewPanel::ShowEntry(const QString& path) {
+    // A click tells the same entry several times over (selection, current
+    // entry, the name field); the preview on its way stays.
+    if (path == entry_)
+        return;
+    entry_ = path;
     // What was shown belongs to another photo: the time must never seem to be
     // this one's.
     picture_->clear();
@@ -91,6 +99,33 @@ QString PhotoPreviewPanel::Text(const char* english) const {
     return lookup_ ? lookup_(text) : text;
 }
 
+namespace {
+
+// The file the dialog would open; none once the dialog is being taken down
+// (its list and name field go last and may still signal).
+QString ChosenFile(QObject* dialog) {
+    const auto* fileDialog = qobject_cast<const QFileDialog*>(dialog);
+    const QStringList chosen = fileDialog ? fileDialog->selectedFiles() : QStringList();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+// The preview follows the file the dialog would open however it became that
+// one: a click or the arrow keys move the list's selection; a typed or
+// completed name selects its entry, or stands alone in the name field.
+void FollowChosenFile(QFileDialog& dialog, PhotoPreviewPanel& panel) {
+    const auto follow = [dialog = static_cast<QObject*>(&dialog), &panel] {
+        panel.ShowEntry(ChosenFile(dialog));
+    };
+    QObject::connect(&dialog, &QFileDialog::currentChanged, &panel, follow);
+    if (auto* list = dialog.findChild<QListView*>(QStringLiteral("listView")))
+        QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, &panel,
+                         follow);
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        QObject::connect(name, &QLineEdit::textChanged, &panel, follow);
+}
+
+} // namespace
+
 PhotoPreviewPanel* AddPhotoPreview(QFileDialog& dialog, PhotoPreviewPanel::TextLookup lookup) {
     // Qt's own dialog holds its sidebar and its file list in one splitter; the
     // preview joins them there, and the user can widen it.
@@ -100,6 +135,6 @@ PhotoPreviewPanel* AddPhotoPreview(QFileDialog& dialog, PhotoPreviewPanel::TextL
     auto* panel = new PhotoPreviewPanel(std::move(lookup), splitter);
     splitter->addWidget(panel);
     splitter->setStretchFactor(splitter->indexOf(panel), 0);
-    QObject::connect(&dialog, &QFileDialog::currentChanged, panel, &PhotoPreviewPanel::ShowEntry);
+    FollowChosenFile(dialog, *panel);
     return panel;
 }

@@ -17,7 +17,7 @@ public:
     using TextLookup = std::function<QString(const QString&)>;
     PhotoPreviewPanel(TextLookup lookup, QWidget* parent);
 
-    // The entry the dialog highlights; a folder, or none, empties the panel.
+    // The entry the dialog would open; a folder, or none, empties the panel.
     void ShowEntry(const QString& path);
 
 signals:
@@ -30,6 +30,7 @@ private:
     QString Text(const char* english) const;
 
     TextLookup lookup_;
+    QString entry_;
     QLabel* picture_;
     QLabel* name_;
     QLabel* time_;

@@ -10,13 +10,16 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
 
-// Heads are read in steps until the start of scan; past this size a photo is
-// taken for damaged (EXIF, XMP and ICC segments of real cameras stay far below).
-constexpr std::size_t kHeadStep = 256 * 1024;
+// Heads are read in growing steps until the start of scan; past this size a
+// photo is taken for damaged (EXIF, XMP and ICC segments of real cameras stay
+// far below). The first step holds the heads of most cameras' photos.
+constexpr std::size_t kFirstHeadRead = 64 * 1024;
 constexpr std::size_t kLargestHead = 64 * 1024 * 1024;
 
 // A scan header and the end of image after the head make a JPEG that libexiv2
@@ -28,24 +31,30 @@ constexpr unsigned char kStandInImage[] = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01,
     throw GeotagError("Cannot read the photo " + photo.Path() + ": " + why, false);
 }
 
-// The bytes up to the start of scan, with the stand-in image after them.
+// The bytes up to the start of scan, with the stand-in image after them. The
+// reads go to memory left as it is: only the head is kept.
 std::vector<unsigned char> HeadOf(const SourcePhoto& photo, std::size_t& sosOffset) {
-    std::vector<unsigned char> bytes;
+    std::size_t capacity = kFirstHeadRead;
+    auto bytes = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+    std::size_t size = 0;
     for (;;) {
-        const std::size_t had = bytes.size();
-        bytes.resize(had + kHeadStep);
-        const std::size_t got = photo.ReadAt(had, bytes.data() + had, kHeadStep);
-        bytes.resize(had + got);
-        const JpegHeadEnd end = FindJpegHeadEnd(bytes.data(), bytes.size());
+        const std::size_t got = photo.ReadAt(size, bytes.get() + size, capacity - size);
+        size += got;
+        const JpegHeadEnd end = FindJpegHeadEnd(bytes.get(), size);
         if (end.state == JpegHeadState::Found) {
             sosOffset = end.sosOffset;
-            bytes.resize(sosOffset);
-            bytes.insert(bytes.end(), std::begin(kStandInImage), std::end(kStandInImage));
-            return bytes;
+            std::vector<unsigned char> head;
+            head.reserve(sosOffset + sizeof kStandInImage);
+            head.insert(head.end(), bytes.get(), bytes.get() + sosOffset);
+            head.insert(head.end(), std::begin(kStandInImage), std::end(kStandInImage));
+            return head;
         }
-        if (end.state == JpegHeadState::Malformed || got < kHeadStep ||
-            bytes.size() >= kLargestHead)
+        if (end.state == JpegHeadState::Malformed || size < capacity || capacity >= kLargestHead)
             Unreadable(photo, "not a JPEG image with image data");
+        auto larger = std::make_unique_for_overwrite<unsigned char[]>(capacity * 4);
+        std::copy(bytes.get(), bytes.get() + size, larger.get());
+        bytes = std::move(larger);
+        capacity *= 4;
     }
 }
 
@@ -60,15 +69,25 @@ void Set(Exiv2::ExifData& exif, const char* key, const Exiv2::Value& value) {
     exif.add(Exiv2::ExifKey(key), &value);
 }
 
-void SetByte(Exiv2::ExifData& exif, const char* key, const char* text) {
-    const auto value = Exiv2::Value::create(Exiv2::unsignedByte);
+// Values made by type and then read, so that an ASCII value ends in the NUL
+// the standard counts (AsciiValue's constructor leaves it off).
+void SetTyped(Exiv2::ExifData& exif, const char* key, Exiv2::TypeId type, const char* text) {
+    const auto value = Exiv2::Value::create(type);
     value->read(text);
     Set(exif, key, *value);
 }
 
+void SetByte(Exiv2::ExifData& exif, const char* key, const char* text) {
+    SetTyped(exif, key, Exiv2::unsignedByte, text);
+}
+
+void SetAscii(Exiv2::ExifData& exif, const char* key, const char* text) {
+    SetTyped(exif, key, Exiv2::asciiString, text);
+}
+
 void SetAngle(Exiv2::ExifData& exif, const char* refKey, const char* ref, const char* key,
               double degrees) {
-    Set(exif, refKey, Exiv2::AsciiValue(ref));
+    SetAscii(exif, refKey, ref);
     const auto dms = DegreesMinutesSeconds(degrees);
     Set(exif, key, Rationals({dms[0], dms[1], dms[2]}));
 }
@@ -98,14 +117,14 @@ void SetGpsTags(Exiv2::ExifData& exif, const GpsFix& fix) {
         Set(exif, "Exif.GPSInfo.GPSAltitude", Rationals({AltitudeRational(*fix.altitude)}));
     }
     if (fix.heading) {
-        Set(exif, "Exif.GPSInfo.GPSImgDirectionRef", Exiv2::AsciiValue("T"));
+        SetAscii(exif, "Exif.GPSInfo.GPSImgDirectionRef", "T");
         Set(exif, "Exif.GPSInfo.GPSImgDirection", Rationals({HeadingRational(*fix.heading)}));
     }
-    Set(exif, "Exif.GPSInfo.GPSMapDatum", Exiv2::AsciiValue("WGS-84"));
+    SetAscii(exif, "Exif.GPSInfo.GPSMapDatum", "WGS-84");
 }
 
 // The head rewritten with the fix; the stand-in image is cut off again.
-std::vector<unsigned char> GeotaggedHead(const SourcePhoto& photo, std::vector<unsigned char> head,
+std::vector<unsigned char> RewrittenHead(const SourcePhoto& photo, std::vector<unsigned char> head,
                                          const GpsFix& fix, bool& hadGpsTags) {
     PrepareLibexiv2();
     try {
@@ -145,17 +164,25 @@ std::string FileSystemName(const QString& path) {
 
 } // namespace
 
+GeotaggedHead RewriteHead(const QString& photoPath, const GpsFix& fix) {
+    GeotaggedHead result;
+    result.photo = std::make_unique<SourcePhoto>(FileSystemName(photoPath));
+    result.head = RewrittenHead(*result.photo, HeadOf(*result.photo, result.sosOffset), fix,
+                                result.outcome.hadGpsTags);
+    return result;
+}
+
+void WriteCopy(const GeotaggedHead& head, const QString& targetFolder, const QString& name) {
+    AtomicCopy copy(FileSystemName(targetFolder), FileSystemName(name));
+    copy.Write(head.head.data(), head.head.size());
+    copy.CopyRest(*head.photo, head.sosOffset);
+    copy.TakeTimesOf(*head.photo);
+    copy.Commit();
+}
+
 GeotagCopyOutcome WriteGeotaggedCopy(const QString& photoPath, const QString& targetFolder,
                                      const GpsFix& fix) {
-    const SourcePhoto photo(FileSystemName(photoPath));
-    std::size_t sosOffset = 0;
-    GeotagCopyOutcome outcome;
-    const std::vector<unsigned char> head =
-        GeotaggedHead(photo, HeadOf(photo, sosOffset), fix, outcome.hadGpsTags);
-    AtomicCopy copy(FileSystemName(targetFolder), FileSystemName(QFileInfo(photoPath).fileName()));
-    copy.Write(head.data(), head.size());
-    copy.CopyRest(photo, sosOffset);
-    copy.TakeTimesOf(photo);
-    copy.Commit();
-    return outcome;
+    const GeotaggedHead head = RewriteHead(photoPath, fix);
+    WriteCopy(head, targetFolder, QFileInfo(photoPath).fileName());
+    return head.outcome;
 }

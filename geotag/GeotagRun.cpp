@@ -3,6 +3,7 @@
 #include "ColumnNames.h"
 #include "GeotagCopy.h"
 #include "GeotagError.h"
+#include "HeadsAhead.h"
 #include "NumberFormat.h"
 #include "PhotoPaths.h"
 #include "TriggerTable.h"
@@ -29,26 +30,48 @@ QString NoPositionsText(const TextLookup& lookup) {
     return LookedUp(lookup, "Cannot geotag: the log has no Longitude and Latitude columns.");
 }
 
+// What happens to each photo of the run, decided before any copy is written:
+// the photos to copy become jobs for the heads' workers, in the run's order.
+struct GeotagPlan {
+    std::vector<const char*> skipReasons; // per photo; null: copied
+    std::vector<HeadJob> jobs;
+};
+
+GeotagPlan PlanCopies(const TriggerTable& table, const GeotagColumns& columns,
+                      const RunMatching& matching, const QString& folder) {
+    GeotagPlan plan;
+    for (qsizetype i = 0; i < matching.photoNames.size(); ++i) {
+        const int event = matching.eventOfPhoto[size_t(i)];
+        // Grid row 1 is the first event.
+        const std::optional<GpsFix> fix =
+            event < 0 ? std::nullopt : FixOfRow(table, columns, event + 1);
+        if (event < 0)
+            plan.skipReasons.push_back("File skipped: not paired");
+        else if (!fix)
+            plan.skipReasons.push_back("File skipped: no position in the log");
+        else
+            plan.skipReasons.push_back(nullptr);
+        if (fix)
+            plan.jobs.push_back({folder + matching.photoNames[i], *fix});
+    }
+    return plan;
+}
+
 class GeotagPass {
 public:
-    GeotagPass(const TriggerTable& table, const GeotagColumns& columns, const QString& targetFolder,
-               OutputRunView& view, const TextLookup& lookup)
-        : table_(table), columns_(columns), targetFolder_(targetFolder), view_(view),
-          lookup_(lookup) {}
+    GeotagPass(std::vector<HeadJob> jobs, const QString& targetFolder, OutputRunView& view,
+               const TextLookup& lookup)
+        : heads_(std::move(jobs)), targetFolder_(targetFolder), view_(view), lookup_(lookup) {}
 
     // True when the run goes on to the next photo.
-    bool CopyPhoto(const QString& photoFolder, const QString& name, int event) {
-        if (event < 0)
-            return Skip(name, "File skipped: not paired");
-        // Grid row 1 is the first event.
-        const std::optional<GpsFix> fix = FixOfRow(table_, columns_, event + 1);
-        if (!fix)
-            return Skip(name, "File skipped: no position in the log");
+    bool CopyPhoto(const QString& name, const char* skipReason) {
+        if (skipReason != nullptr)
+            return Skip(name, skipReason);
         try {
-            const GeotagCopyOutcome outcome =
-                WriteGeotaggedCopy(photoFolder + name, targetFolder_, *fix);
+            const GeotaggedHead head = heads_.TakeNext();
+            WriteCopy(head, targetFolder_, name);
             ++result_.written;
-            result_.hadGpsTags += outcome.hadGpsTags ? 1 : 0;
+            result_.hadGpsTags += head.outcome.hadGpsTags ? 1 : 0;
             return true;
         } catch (const GeotagError& error) {
             const QString message = GeotagErrorText(error);
@@ -67,8 +90,7 @@ private:
         return true;
     }
 
-    const TriggerTable& table_;
-    const GeotagColumns& columns_;
+    HeadsAhead heads_;
     const QString& targetFolder_;
     OutputRunView& view_;
     const TextLookup& lookup_;
@@ -129,9 +151,10 @@ GeotagResult GeotagPairedPhotos(const TriggerTable& table, const RunMatching& ma
     view.ShowReport();
     view.SetProgressPosition(0);
     view.SetProgressMaximum(static_cast<int>(matching.photoNames.size()));
-    GeotagPass pass(table, *columns, targetFolder, view, lookup);
     const QString folder =
         photoFolder.endsWith(QLatin1Char('/')) ? photoFolder : photoFolder + QLatin1Char('/');
+    GeotagPlan plan = PlanCopies(table, *columns, matching, folder);
+    GeotagPass pass(std::move(plan.jobs), targetFolder, view, lookup);
     for (qsizetype i = 0; i < matching.photoNames.size(); ++i) {
         if (i % kPhotosBetweenEventRuns == 0)
             view.ProcessPendingEvents();
@@ -141,7 +164,7 @@ GeotagResult GeotagPairedPhotos(const TriggerTable& table, const RunMatching& ma
             break;
         }
         view.StepProgress();
-        if (!pass.CopyPhoto(folder, matching.photoNames[i], matching.eventOfPhoto[size_t(i)]))
+        if (!pass.CopyPhoto(matching.photoNames[i], plan.skipReasons[size_t(i)]))
             break;
     }
     view.HideProgress();

@@ -26,6 +26,7 @@ xauth
 fonts-dejavu-core
 locales
 tzdata
+libimage-exiftool-perl
 "
 # The fuzzers are built with clang's libFuzzer; plain test runs do without it.
 FUZZ_PACKAGES="
@@ -72,10 +73,10 @@ python3-xlib
 if [ "${1:-}" = "package" ]; then
     PACKAGES="$PACKAGES $PACKAGE_PACKAGES"
 fi
-# The tools the benchmarks compare Quindle with. The harness reports one that is
-# missing as skipped, so failing to install them stops nothing.
+# The tools the benchmarks compare Quindle with (exiftool, which the geotag tests
+# also use, is in the list above). The harness reports one that is missing as
+# skipped, so failing to install them stops nothing.
 BENCH_PACKAGES="
-libimage-exiftool-perl
 exiv2
 python3-pandas
 "

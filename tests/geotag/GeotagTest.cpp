@@ -1,18 +1,28 @@
 #include "GeotagCopy.h"
 #include "GeotagError.h"
 #include "GeotagTestSupport.h"
+#include "HeadsAhead.h"
 #include "OutputRun.h"
+#include "Platform.h"
+#include "SampleFlight.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <set>
+#include <stdexcept>
 
 #if !defined(_WIN32)
 #include <sys/resource.h>
@@ -156,6 +166,140 @@ TEST_F(GeotagCopyTest, PhotoThatCannotBeParsedNamesTheFileAndWritesNothing) {
     EXPECT_TRUE(TargetEntries().isEmpty());
 }
 
+// Heads far larger than most cameras' (large ICC profiles, XMP, maker notes) are
+// read whole in growing steps; the segments and the image data come through.
+TEST_F(GeotagCopyTest, LargeHeadsAreReadWholeAndKept) {
+    const std::string original = ReadFile(photo);
+    for (int segments : {1, 2, 5}) {
+        SCOPED_TRACE(segments);
+        std::string filler;
+        for (int i = 0; i < segments; ++i) {
+            // An APP15 segment of 60,000 bytes, a marker pattern inside.
+            const std::string body = "QuindleFiller" + std::string(59985, char('a' + i));
+            filler += std::string("\xFF\xEF") + char((body.size() + 2) >> 8) +
+                      char((body.size() + 2) & 0xFF) + body;
+        }
+        const QString large = WriteFile(photos, QStringLiteral("LARGE.JPG"),
+                                        original.substr(0, 2) + filler + original.substr(2));
+        WriteGeotaggedCopy(large, target.path(), {1, 2, std::nullopt, std::nullopt});
+        const QString copied = QDir(target.path()).filePath(QStringLiteral("LARGE.JPG"));
+        const std::string head =
+            ReadFile(copied).substr(0, ReadFile(copied).size() - ImageDataOf(copied).size());
+        EXPECT_NE(head.find(filler), std::string::npos);
+        EXPECT_EQ(ImageDataOf(copied), ImageDataOf(photo));
+        EXPECT_EQ(MetadataOf(copied).at("Exif.GPSInfo.GPSLatitudeRef"), "N");
+    }
+}
+
+// Heads come in the jobs' order whichever worker finished first; a photo that
+// cannot be read fails at its own turn and the photos after it still come.
+TEST_F(GeotagCopyTest, HeadsAheadHandsOverInOrderWithEachPhotosOwnFault) {
+    const QString unreadable = WriteFile(photos, QStringLiteral("BAD.JPG"), "not a photo");
+    std::vector<HeadJob> jobs;
+    for (int i = 0; i < 12; ++i)
+        jobs.push_back({i == 5 ? unreadable : photo, {double(i), 2, std::nullopt, std::nullopt}});
+    HeadsAhead heads(jobs);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        if (i == 5) {
+            EXPECT_THROW(heads.TakeNext(), GeotagError);
+            continue;
+        }
+        const GeotaggedHead head = heads.TakeNext();
+        EXPECT_EQ(head.photo->Path(), QFile::encodeName(photo).toStdString());
+        WriteCopy(head, target.path(), QStringLiteral("IMG_0007.JPG"));
+        EXPECT_NEAR(Angle(MetadataOf(copy).at("Exif.GPSInfo.GPSLatitude")), i, 1e-9);
+    }
+}
+
+// A run that stops early lets go of the heads made ahead and of their workers,
+// which may be waiting for room or in the middle of a photo (a hang fails).
+TEST_F(GeotagCopyTest, HeadsAheadEndsWithHeadsNotTaken) {
+    const std::vector<HeadJob> jobs(200, HeadJob{photo, {1, 2, std::nullopt, std::nullopt}});
+    const std::size_t imageData = ReadFile(photo).size() - ImageDataOf(photo).size();
+    for (int taken : {0, 1, 7}) {
+        HeadsAhead heads(jobs);
+        for (int i = 0; i < taken; ++i)
+            EXPECT_EQ(heads.TakeNext().sosOffset, imageData);
+    }
+}
+
+// What exiftool's check against the EXIF standard finds in each photo, by path
+// as given: its warnings' texts, without the summaries (per photo, and the
+// indented count of photos read).
+std::map<QString, std::set<QString>> StandardWarnings(const QStringList& photos) {
+    const QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+    if (exiftool.isEmpty())
+        throw std::runtime_error("exiftool is missing (scripts/install-deps.sh installs it)");
+    QProcess process;
+    process.start(exiftool, QStringList{QStringLiteral("-validate"), QStringLiteral("-warning"),
+                                        QStringLiteral("-a"), QStringLiteral("-s3")} +
+                                photos);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        throw std::runtime_error("exiftool did not finish");
+    static const QRegularExpression summary(QStringLiteral("^(OK|\\d+ Warnings?( \\(.*\\))?)$"));
+    const QString header = QStringLiteral("======== ");
+    std::map<QString, std::set<QString>> warnings;
+    QString photo;
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(u'\n')) {
+        if (line.startsWith(header))
+            photo = line.mid(header.size());
+        else if (!line.isEmpty() && !line.startsWith(u' ') && !summary.match(line).hasMatch())
+            warnings[photo].insert(line);
+    }
+    return warnings;
+}
+
+// The project's sample photos, a photo as cameras leave it (with and without GPS
+// tags of its own) and two real cameras' photos, one of them with a maker note
+// and a GPS block that exiftool finds odd.
+QStringList PhotosOfEveryKind(const QTemporaryDir& folder) {
+    SampleFlightPlan plan;
+    plan.events = 2;
+    plan.strayPhotoNear = 1;
+    QStringList photos = WriteSampleFlight(folder.path(), plan).photoPaths;
+    for (const bool withGpsTags : {false, true}) {
+        photos << folder.filePath(withGpsTags ? QStringLiteral("GPS_0001.JPG")
+                                              : QStringLiteral("CAM_0001.JPG"));
+        WriteCameraPhoto(photos.back(), withGpsTags);
+    }
+    const QDir cameras(QStringLiteral(QUINDLE_CAMERA_PHOTOS));
+    for (const QString& name : cameras.entryList({QStringLiteral("*.jpg")}, QDir::Files)) {
+        photos << folder.filePath(name);
+        EXPECT_TRUE(QFile::copy(cameras.filePath(name), photos.back()));
+    }
+    return photos;
+}
+
+// Every GPS tag has the standard's type and count (ASCII values end in their
+// NUL), so a copy gives exiftool no cause for a warning its photo does not give.
+TEST(GeotagStandardTest, CopyValidatesAsCleanlyAsItsPhoto) {
+    if (kThisPlatform == Platform::Windows)
+        GTEST_SKIP() << "exiftool is a Perl program of the Linux machine; the Linux build's "
+                        "copies are the same bytes";
+    const QTemporaryDir folder;
+    const QStringList photos = PhotosOfEveryKind(folder);
+    ASSERT_EQ(photos.size(), 7);
+    const GpsFix fixes[] = {{-33.8567844, -151.2152967, -2.5, 359.9},
+                            {47.9876543, 9.1735212, std::nullopt, std::nullopt}};
+    for (const GpsFix& fix : fixes) {
+        const QTemporaryDir target;
+        QStringList copies;
+        for (const QString& photo : photos) {
+            WriteGeotaggedCopy(photo, target.path(), fix);
+            copies << QDir(target.path()).filePath(QFileInfo(photo).fileName());
+        }
+        auto warnings = StandardWarnings(photos + copies);
+        ASSERT_EQ(warnings.count(QString()), 0u) << "a warning before the first photo's name";
+        for (qsizetype i = 0; i < photos.size(); ++i) {
+            std::set<QString> added;
+            std::ranges::set_difference(warnings[copies[i]], warnings[photos[i]],
+                                        std::inserter(added, added.end()));
+            EXPECT_EQ(QStringList(added.begin(), added.end()).join(u'\n').toStdString(), "")
+                << copies[i].toStdString();
+        }
+    }
+}
 #if defined(_WIN32)
 
 TEST_F(GeotagCopyTest, FailedWriteLeavesTheEarlierCopyWholeAndNoPartialFile) {

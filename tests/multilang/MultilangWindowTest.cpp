@@ -8,10 +8,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -19,6 +21,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionTab>
 #include <QTabBar>
+#include <QTest>
 #include <QTreeView>
 
 #include <sstream>
@@ -191,6 +194,62 @@ TEST_F(MultilangWindow, PhotoDialogPreviewsTheHighlightedPhotoInTheWindowsLangua
     list->setCurrentIndex(model->index(undated));
     ASSERT_TRUE(shown.wait(10000));
     EXPECT_EQ(timeShown(), QStringLiteral("Kein EXIF-Datum"));
+    dialog.reset();
+}
+
+// However a photo becomes the one the dialog would open, the preview shows it:
+// the arrow keys in the list, a name typed into the name field, a name the
+// field's completer finishes; an unfinished name empties the preview.
+TEST_F(MultilangWindow, PhotoDialogPreviewFollowsKeysTypedAndCompletedNames) {
+    QTemporaryDir photos;
+    WriteSampleJpeg(photos.filePath(QStringLiteral("IMG_0001.JPG")),
+                    QDateTime(QDate(2016, 5, 12), QTime(10, 22, 33)));
+    WriteSampleJpeg(photos.filePath(QStringLiteral("IMG_0002.JPG")), std::nullopt);
+    WriteSampleJpeg(photos.filePath(QStringLiteral("PANO_0001.JPG")),
+                    QDateTime(QDate(2016, 5, 12), QTime(11, 0, 0)));
+
+    auto window = Window(QStringLiteral("en"));
+    window->show(); // the first show loads the EXIF plugin
+    window->OpenPictureDialog->InitialDir = photos.path();
+    auto dialog = window->OpenPictureDialog->CreateQtDialog(window.get());
+    auto* panel = dialog->findChild<PhotoPreviewPanel*>();
+    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(panel != nullptr && list != nullptr && model != nullptr && name != nullptr);
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    dialog->show();
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(10000));
+    QSignalSpy shown(panel, &PhotoPreviewPanel::Shown);
+    const auto preview = [panel] {
+        return (panel->findChild<QLabel*>(QStringLiteral("PreviewName"))->text() + u'|' +
+                panel->findChild<QLabel*>(QStringLiteral("PreviewTime"))->text())
+            .toStdString();
+    };
+    const auto previewAfterLoad = [&] {
+        EXPECT_TRUE(shown.wait(10000));
+        return preview();
+    };
+
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("IMG_0002.JPG"));
+    EXPECT_EQ(previewAfterLoad(), "IMG_0002.JPG|No EXIF date");
+
+    list->setFocus();
+    list->setCurrentIndex(model->index(photos.filePath(QStringLiteral("IMG_0001.JPG"))));
+    EXPECT_EQ(previewAfterLoad(), "IMG_0001.JPG|EXIF date: 2016-05-12 10:22:33");
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(previewAfterLoad(), "IMG_0002.JPG|No EXIF date");
+
+    name->setFocus();
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("PAN"));
+    EXPECT_EQ(preview(), "|");
+    QCompleter* completer = name->completer();
+    ASSERT_NE(completer, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([completer] { return completer->completionCount() == 1; }));
+    emit completer->activated(completer->currentCompletion());
+    EXPECT_EQ(previewAfterLoad(), "PANO_0001.JPG|EXIF date: 2016-05-12 11:00:00");
     dialog.reset();
 }
 
