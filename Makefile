@@ -68,6 +68,7 @@ WINDOWS_CMAKE  = $(WINDOWS_BUILD)/build
 WINDOWS_BIN    = $(abspath $(WINDOWS_CMAKE))/bin
 WINDOWS_WINE   = /usr/bin/env;WINDOWS_BIN=$(WINDOWS_BIN);WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine;$(abspath scripts/wine-run.sh)
 WINDOWS_QT_SHARED ?= $(abspath ../shared/windows-qt)
+WINESERVER    ?= $(firstword $(wildcard /usr/lib/wine/wineserver64) wineserver)
 WINDOWS32_CXX ?= i686-w64-mingw32-g++
 WINDOWS_FLAGS  = -std=c++20 -O2 -Wall -Wextra -Werror -static-libgcc -static-libstdc++
 windows_path   = Z:$(subst /,\,$(abspath $(1)))
@@ -98,9 +99,9 @@ test-windows: windows build
 	@# test's output open after the test has ended.
 	WINDOWS_BIN=$(WINDOWS_BIN) WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine \
 	    ./scripts/wine-run.sh wineboot -i </dev/null >/dev/null 2>&1
-	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine wineserver -p </dev/null >/dev/null 2>&1
+	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine $(WINESERVER) -p </dev/null >/dev/null 2>&1
 	cd $(WINDOWS_CMAKE) && ctest --output-on-failure -j $(JOBS)
-	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine wineserver -k
+	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine $(WINESERVER) -k
 	./scripts/windows-compare.sh $(BUILD)/bin $(WINDOWS_BUILD)/Quindle
 	./scripts/windows-window-check.sh $(BUILD)/bin $(WINDOWS_BUILD)/Quindle \
 	    $(WINDOWS_BUILD)/screenshots

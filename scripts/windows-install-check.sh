@@ -8,9 +8,10 @@
 set -eu
 setup=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 work=$(mktemp -d)
 export WINEPREFIX="$work/wine" WINEDEBUG=-all
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
 fail() {
     echo "windows-install-check: FAILED: $*" >&2
@@ -18,7 +19,7 @@ fail() {
 }
 
 "$wine" wineboot -i > /dev/null 2>&1
-wineserver -w
+"$wineserver" -w
 user_dir=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
 programs="$user_dir/AppData/Local/Programs/Quindle"
 start_menu="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
@@ -29,7 +30,7 @@ mkdir -p "$user_dir/Documents/flight"
 echo "IMG_0001.JPG	1	2	3" > "$user_dir/Documents/flight/photolog.txt"
 
 "$wine" "$setup" /S
-wineserver -w
+"$wineserver" -w
 for file in Quindle.exe quindle-cli.exe quindle-cli-full.exe exif.dll Language_DE.dat \
     Qt6Core.dll platforms/qwindows.dll Uninstall.exe; do
     [ -f "$programs/$file" ] || fail "not installed: $file"
@@ -39,13 +40,14 @@ done
     > /dev/null 2>&1 || fail "no uninstall entry"
 "$wine" "$programs/quindle-cli.exe" --help > "$work/help.txt" 2>&1 ||
     fail "the installed quindle-cli.exe does not run: $(cat "$work/help.txt")"
+"$wineserver" -w
 # The window writes its untranslated-text log beside itself; the uninstaller
 # takes it along.
 echo "text" > "$programs/Language_unknown_EN.log"
 echo "windows-install-check: installed $(find "$programs" -type f | wc -l) files without administrator rights"
 
 "$wine" "$programs/Uninstall.exe" /S
-wineserver -w
+"$wineserver" -w
 [ ! -e "$programs" ] || fail "left behind: $(cd "$programs" && find . | head -n 5 | tr '\n' ' ')"
 [ ! -e "$start_menu/Quindle.lnk" ] || fail "the Start-menu entry is still there"
 if "$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quindle' \

@@ -22,10 +22,15 @@ if [ -z "${QUINDLE_ON_DISPLAY:-}" ]; then
 fi
 
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 # A prefix of its own: the registry starts empty, as on a new machine.
 work=$(mktemp -d)
 export WINEPREFIX="$work/wine" WINEDEBUG=-all
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+# A copy of the folder: the window writes its language files beside itself,
+# and the folder as it ships stays as it was built.
+cp -r "$windows_folder" "$work/Quindle"
+windows_folder="$work/Quindle"
+trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
 fail() {
     echo "windows-window-check: FAILED: $*" >&2
@@ -133,7 +138,6 @@ x=$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^X=//p')
 close_quindle "$window"
 
 # German.
-cp "$windows_folder/Language_DE.dat" "$work/" 2>/dev/null || true
 window=$(start_quindle de)
 sleep 3
 scrot -o "$out/german.png"

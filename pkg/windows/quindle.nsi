@@ -5,8 +5,9 @@
 ;          -DOUTFILE=<setup.exe> quindle.nsi
 ; FILES defines the macros InstallFiles and RemoveFiles, one line a file.
 
-Unicode true
-SetCompressor /SOLID lzma
+; A 64-bit installer for the 64-bit program.
+Target amd64-unicode
+SetCompressor zlib
 RequestExecutionLevel user
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quindle"
@@ -23,6 +24,7 @@ VIAddVersionKey /LANG=1033 "ProductName" "Quindle"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "FileDescription" "Quindle ${VERSION} setup"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "The Quindle developers"
 
 Page directory
 Page instfiles
