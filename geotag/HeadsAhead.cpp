@@ -1,6 +1,7 @@
 #include "HeadsAhead.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace {
 
@@ -17,8 +18,13 @@ std::size_t WorkerCount(std::size_t jobs) {
 HeadsAhead::HeadsAhead(std::vector<HeadJob> jobs)
     : jobs_(std::move(jobs)), workerCount_(WorkerCount(jobs_.size())), slots_(jobs_.size()) {
     workers_.reserve(workerCount_);
-    for (std::size_t i = 0; i < workerCount_; ++i)
-        workers_.emplace_back([this] { Work(); });
+    for (std::size_t i = 0; i < workerCount_; ++i) {
+        try {
+            workers_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            break; // a system out of threads: fewer workers, the same heads
+        }
+    }
 }
 
 HeadsAhead::~HeadsAhead() {
@@ -59,10 +65,16 @@ void HeadsAhead::Work() {
 
 GeotaggedHead HeadsAhead::TakeNext() {
     std::unique_lock<std::mutex> guard(lock_);
-    const std::size_t job = taken_;
+    const std::size_t job = taken_++;
+    if (next_ <= job) {
+        // No worker has started it (none may have started at all): rewritten here.
+        next_ = job + 1;
+        guard.unlock();
+        workToDo_.notify_all();
+        return RewriteHead(jobs_[job].photoPath, jobs_[job].fix);
+    }
     headDone_.wait(guard, [&] { return slots_[job].done; });
     Slot slot = std::move(slots_[job]);
-    ++taken_;
     guard.unlock();
     workToDo_.notify_all();
     if (slot.error)
