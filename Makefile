@@ -99,9 +99,8 @@ test-windows: windows build
 	@# test's output open after the test has ended.
 	WINDOWS_BIN=$(WINDOWS_BIN) WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine \
 	    ./scripts/wine-run.sh wineboot -i </dev/null >/dev/null 2>&1
-	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine $(WINESERVER) -p </dev/null >/dev/null 2>&1
+	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine $(WINESERVER) -p60 </dev/null >/dev/null 2>&1
 	cd $(WINDOWS_CMAKE) && ctest --output-on-failure -j $(JOBS)
-	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine $(WINESERVER) -k
 	./scripts/windows-compare.sh $(BUILD)/bin $(WINDOWS_BUILD)/Quindle
 	./scripts/windows-window-check.sh $(BUILD)/bin $(WINDOWS_BUILD)/Quindle \
 	    $(WINDOWS_BUILD)/screenshots
