@@ -96,10 +96,10 @@ windows-package: windows
 # exif.dll's exports (wine64 runs no 32-bit program).
 test-windows: windows build
 	@# wine's own services start before the tests, so that none of them holds a
-	@# test's output open after the test has ended.
-	WINDOWS_BIN=$(WINDOWS_BIN) WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine \
+	@# test's output open after the test has ended (its exit status says little).
+	-WINDOWS_BIN=$(WINDOWS_BIN) WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine \
 	    ./scripts/wine-run.sh wineboot -i </dev/null >/dev/null 2>&1
-	WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine $(WINESERVER) -p60 </dev/null >/dev/null 2>&1
+	-WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine $(WINESERVER) -p60 </dev/null >/dev/null 2>&1
 	cd $(WINDOWS_CMAKE) && ctest --output-on-failure -j $(JOBS)
 	./scripts/windows-compare.sh $(BUILD)/bin $(WINDOWS_BUILD)/Quindle
 	./scripts/windows-window-check.sh $(BUILD)/bin $(WINDOWS_BUILD)/Quindle \
