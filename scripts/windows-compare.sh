@@ -53,16 +53,19 @@ compare_run() {
 "$linux_bin/quindle-sample-flight" --first-counter 245 --stray-photo --wrapped-counter \
     "$work/second" > /dev/null
 runs=0
-for format in agisoft pix4d user odm; do
-    for separator in tab comma semicolon space; do
-        compare_run "$work/first" IMG_0001.JPG "$format-$separator" \
-            --format "$format" --separator "$separator"
-        runs=$((runs + 1))
-    done
+# The presets come with their own separator; the user's layout takes any.
+for format in agisoft pix4d odm; do
+    compare_run "$work/first" IMG_0001.JPG "$format" --format "$format"
+    runs=$((runs + 1))
+done
+for separator in tab comma semicolon space; do
+    compare_run "$work/first" IMG_0001.JPG "user-$separator" --format user --separator "$separator" \
+        --columns Counter,Time,Latitude,Longitude
+    runs=$((runs + 1))
 done
 compare_run "$work/second" IMG_9990.JPG second-flight --start 245
 compare_run "$work/first" IMG_0001.JPG user-columns --format user --separator comma \
-    --columns Counter,Latitude,Longitude
+    --columns Longitude,Latitude,Counter
 runs=$((runs + 2))
 
 # A photo named with "ä": UTF-8 on Linux, the ANSI code page's 0xE4 on Windows.
@@ -84,7 +87,7 @@ compare_ansi
 runs=$((runs + 1))
 
 if [ "$failures" -ne 0 ]; then
-    echo "windows-compare: $failures of $runs comparisons failed" >&2
+    echo "windows-compare: $failures faults in $runs comparisons" >&2
     exit 1
 fi
 echo "windows-compare: quindle-cli.exe and quindle-cli agree in all $runs comparisons"
