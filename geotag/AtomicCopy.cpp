@@ -6,7 +6,6 @@
 #include <cstring>
 #include <mutex>
 #include <random>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,8 +39,6 @@ std::string TempName(const std::string& name) {
     const std::lock_guard<std::mutex> guard(lock);
     return "." + name + "." + std::to_string(random() % 1000000000ULL) + ".part";
 }
-
-constexpr std::size_t kCopyBlock = 1 << 20;
 
 } // namespace
 
@@ -152,17 +149,6 @@ void AtomicCopy::CopyRest(const SourcePhoto& source, std::uint64_t offset) {
 #else
     CopyRestBuffered(source, offset);
 #endif
-}
-
-void AtomicCopy::CopyRestBuffered(const SourcePhoto& source, std::uint64_t offset) {
-    std::vector<unsigned char> block(kCopyBlock);
-    for (;;) {
-        const std::size_t got = source.ReadAt(offset, block.data(), block.size());
-        Write(block.data(), got);
-        offset += got;
-        if (got < block.size())
-            return;
-    }
 }
 
 void AtomicCopy::TakeTimesOf(const SourcePhoto& source) {

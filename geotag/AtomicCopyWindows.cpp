@@ -153,17 +153,6 @@ void AtomicCopy::CopyRest(const SourcePhoto& source, std::uint64_t offset) {
     CopyRestBuffered(source, offset);
 }
 
-void AtomicCopy::CopyRestBuffered(const SourcePhoto& source, std::uint64_t offset) {
-    std::vector<unsigned char> block(kCopyBlock);
-    for (;;) {
-        const std::size_t got = source.ReadAt(offset, block.data(), block.size());
-        Write(block.data(), got);
-        offset += got;
-        if (got < block.size())
-            return;
-    }
-}
-
 void AtomicCopy::TakeTimesOf(const SourcePhoto& source) {
     FILETIME created{}, accessed{}, written{};
     // The copy's time matters to a run on file times; a copy without it is
