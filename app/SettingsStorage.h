@@ -43,7 +43,7 @@ std::unique_ptr<QSettings> OpenSettings(const SettingsLocation& location);
 SettingsLocation WindowSettingsLocation();
 void SetWindowSettingsLocationForTests(const SettingsLocation& location);
 
-// The per-user settings store of the window, at UserSettingsLocation. Entries
+// The per-user settings store of the window, at WindowSettingsLocation. Entries
 // are addressed by paths of groups and a key, "FMain/User/Name0". A read gives
 // nothing for an entry that is missing or cannot be read as the kind asked for.
 class TJvAppRegistryStorage : public QObject {
