@@ -45,14 +45,19 @@ bool PhotoTimesAhead::ReadNext() {
         errors_[slot] = std::current_exception();
     }
     ready_[index].store(true, std::memory_order_release);
-    ready_[index].notify_all();
+    // Taking the lock once closes the gap between a waiter's look and its sleep.
+    { const std::lock_guard<std::mutex> passing(readyMutex_); }
+    readyChanged_.notify_all();
     return true;
 }
 
 double PhotoTimesAhead::At(qsizetype index) {
-    while (!ready_[index].load(std::memory_order_acquire)) {
-        if (!ReadNext())
-            ready_[index].wait(false, std::memory_order_acquire);
+    const auto isReady = [&] { return ready_[index].load(std::memory_order_acquire); };
+    while (!isReady()) {
+        if (!ReadNext()) {
+            std::unique_lock<std::mutex> lock(readyMutex_);
+            readyChanged_.wait(lock, isReady);
+        }
     }
     const auto slot = static_cast<size_t>(index);
     if (errors_[slot])

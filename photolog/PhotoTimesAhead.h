@@ -3,9 +3,11 @@
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -39,6 +41,10 @@ private:
     std::vector<double> times_;
     std::vector<std::exception_ptr> errors_; // a helper's failure, thrown by At
     std::unique_ptr<std::atomic<bool>[]> ready_;
+    // Not std::atomic's wait: GCC 12's, where the system has no futex (Windows),
+    // loses a wake-up that comes between the waiter's look and its sleep.
+    std::mutex readyMutex_;
+    std::condition_variable readyChanged_;
     std::atomic<qsizetype> next_{0};
     std::atomic<bool> stopping_{false};
     std::vector<std::thread> helpers_;

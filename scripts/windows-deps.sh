@@ -42,6 +42,7 @@ unpack_qt() {
 cross_cmake() {
     src=$1; build=$2; shift 2
     rm -rf "$build"
+    mkdir -p "$(dirname "$build")"
     cmake -S "$src" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/pkg/windows/toolchain.cmake" \
         -DQUINDLE_MINGW_TOOLCHAIN="$toolchain" -DQUINDLE_WINDOWS_PREFIX="$prefix" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" > "$build.log" 2>&1 &&
