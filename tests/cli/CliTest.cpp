@@ -421,9 +421,9 @@ TEST_P(CliSystemLocaleTest, ChoosesTheLanguageAndItsFileBesideTheProgram) {
     QStringList names =
         QDir(cli.Folder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     names.sort();
-    EXPECT_EQ(names,
-              (QStringList{QStringLiteral("Language_DE.dat"), QStringLiteral("exif.so"),
-                           QStringLiteral("quindle-cli"), QStringLiteral("quindle-cli-full")}));
+    QStringList expected = cli.CopiedNames() << QStringLiteral("Language_DE.dat");
+    expected.sort();
+    EXPECT_EQ(names, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

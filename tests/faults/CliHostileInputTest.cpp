@@ -296,7 +296,7 @@ TEST_P(CliHostileInput, EndsWithAMessageAndChangesNothingElse) {
     ASSERT_TRUE(outcome.finished) << "no end within the time allowed";
     EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err.toStdString();
     EXPECT_EQ(outcome.err, QString(c.message)
-                               .replace(QStringLiteral("%1"), f.flight.photoFolder)
+                               .replace(QStringLiteral("%1"), QDir::toNativeSeparators(f.flight.photoFolder))
                                .replace(QStringLiteral("%2"), QFileInfo(f.dir.path()).fileName())
                                .replace(QStringLiteral("%3"), SystemErrorText(EFBIG))
                                .replace(QStringLiteral("%4"),

@@ -1,5 +1,6 @@
 #include "GeotagRun.h"
 #include "GeotagTestSupport.h"
+#include "Platform.h"
 #include "RunFixture.h"
 
 #include <QDir>
@@ -106,7 +107,8 @@ TEST_F(GeotagRunTest, TargetThatCannotBeMadeIsAFaultBeforeAnyCopy) {
     QFile(blocked).open(QIODevice::WriteOnly);
     const GeotagResult geotag = GeotagPairedPhotos(
         fixture.table, result.matching, fixture.flight.photoFolder, blocked + "/sub", view, {});
-    EXPECT_TRUE(geotag.fault.contains(blocked)) << geotag.fault.toStdString();
+    EXPECT_TRUE(geotag.fault.contains(QDir::toNativeSeparators(blocked)))
+        << geotag.fault.toStdString();
     EXPECT_EQ(geotag.written, 0);
 }
 
@@ -115,9 +117,12 @@ TEST_F(GeotagRunTest, RefusesALogWithoutPositionsAndThePhotoFolderAsTarget) {
     EXPECT_FALSE(GeotagRefusal(fixture.table, photoFolder, target.path(), {}));
     for (const QString& same : {photoFolder, photoFolder + QStringLiteral("."), QString()})
         EXPECT_TRUE(GeotagRefusal(fixture.table, photoFolder, same, {})) << same.toStdString();
-    const QString link = QDir(target.path()).filePath(QStringLiteral("link"));
-    ASSERT_TRUE(QFile::link(photoFolder, link));
-    EXPECT_TRUE(GeotagRefusal(fixture.table, photoFolder, link, {}));
+    // Windows makes a shortcut (.lnk) of it, which no path goes through.
+    if (kThisPlatform != Platform::Windows) {
+        const QString link = QDir(target.path()).filePath(QStringLiteral("link"));
+        ASSERT_TRUE(QFile::link(photoFolder, link));
+        EXPECT_TRUE(GeotagRefusal(fixture.table, photoFolder, link, {}));
+    }
 
     fixture.table.SetCell(fixture.table.FindColumn(QStringLiteral("Latitude")), 0,
                           QStringLiteral("Lat"));

@@ -3,6 +3,7 @@
 #include "ExifDll.h"
 
 #include "ExifPluginStateGuard.h"
+#include "Platform.h"
 #include "SampleFlight.h"
 #include "TestSupport.h"
 
@@ -54,6 +55,8 @@ TEST(PhotoFiles, ListsRegularPhotoFilesOnlyHiddenOnesIncluded) {
 
 // A link counts as what it points at; names keep letters beyond ASCII.
 TEST(PhotoFiles, ListsLinksToPhotosButNotBrokenLinks) {
+    if (kThisPlatform == Platform::Windows)
+        GTEST_SKIP() << "QFile::link makes a shortcut (.lnk) there, not a link to the photo";
     QTemporaryDir dir;
     WriteFile(dir, QStringLiteral("target.bin"), "x");
     WriteFile(dir, QStringLiteral("Überflug_1.JPG"), "x");
@@ -71,6 +74,8 @@ TEST(PhotoFiles, ListsLinksToPhotosButNotBrokenLinks) {
 // Such a name decoded would open no file, or even another one with the
 // replacement character in its name.
 TEST(PhotoFiles, ANameThatDoesNotDecodeIsSetApart) {
+    if (kThisPlatform == Platform::Windows)
+        GTEST_SKIP() << "names are UTF-16 there: every name decodes";
     QTemporaryDir dir;
     WriteFile(dir, QStringLiteral("IMG_0001.JPG"), "x");
     WriteFile(dir, QStringLiteral("IMG_\uFFFD.JPG"), "a real file of that name");

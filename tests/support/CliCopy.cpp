@@ -11,12 +11,33 @@ QString TemplateIn(const QString& parent) {
     return QDir(folder).filePath(QStringLiteral("quindle-cli-XXXXXX"));
 }
 
-// Copies a file into the folder under its own name; the reason when it fails.
-QString CopyInto(const QString& file, const QString& folder) {
-    const QString target = QDir(folder).filePath(QFileInfo(file).fileName());
-    if (QFile::copy(file, target))
+// Copies a file into the folder (a subfolder of it, where given, made when
+// missing) under its own name; the reason when it fails.
+QString CopyInto(const QString& file, const QString& folder, const QString& subfolder = {}) {
+    const QDir into(QDir(folder).filePath(subfolder));
+    const QString target = into.filePath(QFileInfo(file).fileName());
+    if (into.mkpath(QStringLiteral(".")) && QFile::copy(file, target))
         return {};
-    return QStringLiteral("cannot copy %1 to %2").arg(file, folder);
+    return QStringLiteral("cannot copy %1 to %2").arg(file, into.path());
+}
+
+struct CopiedFile {
+    QString path;
+    QString subfolder; // where in the copy's folder it goes
+};
+
+const QList<CopiedFile>& CopiedFiles() {
+    static const QList<CopiedFile> files{
+        {QStringLiteral(QUINDLE_CLI), {}},
+        {QStringLiteral(QUINDLE_CLI_FULL), {}},
+        {QStringLiteral(QUINDLE_EXIF_PLUGIN), {}},
+#if defined(_WIN32)
+        // Windows looks for Qt's plugins beside the program: the picture's platform.
+        {QFileInfo(QStringLiteral(QUINDLE_CLI)).path() + QStringLiteral("/platforms/qoffscreen.dll"),
+         QStringLiteral("platforms")},
+#endif
+    };
+    return files;
 }
 
 } // namespace
@@ -27,10 +48,16 @@ CliCopy::CliCopy(const QString& parent) : dir_(TemplateIn(parent)) {
                        .arg(TemplateIn(parent), dir_.errorString());
         return;
     }
-    for (const QString& file : {QStringLiteral(QUINDLE_CLI), QStringLiteral(QUINDLE_CLI_FULL),
-                                QStringLiteral(QUINDLE_EXIF_PLUGIN)})
-        if (problem_ = CopyInto(file, dir_.path()); !problem_.isEmpty())
+    for (const CopiedFile& file : CopiedFiles())
+        if (problem_ = CopyInto(file.path, dir_.path(), file.subfolder); !problem_.isEmpty())
             return;
+}
+
+QStringList CliCopy::CopiedNames() const {
+    QStringList names;
+    for (const CopiedFile& file : CopiedFiles())
+        names << (file.subfolder.isEmpty() ? QFileInfo(file.path).fileName() : file.subfolder);
+    return names;
 }
 
 QString CliCopy::Program() const {

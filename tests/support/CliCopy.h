@@ -29,6 +29,9 @@ public:
     QString Problem() const { return problem_; }
     QString Folder() const { return dir_.path(); }
     QString Program() const;
+    // The names of what was copied there: the programs, the plugin and, on
+    // Windows, the folder of Qt's platform plugin.
+    QStringList CopiedNames() const;
 
     // Puts the German translation that ships with the program beside the copy.
     bool AddShippedGerman() const;

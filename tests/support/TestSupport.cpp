@@ -18,6 +18,10 @@
 #include <unistd.h>
 #endif
 
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const std::string& bytes) {
     const QString path = dir.filePath(name);
     QFile file(path);

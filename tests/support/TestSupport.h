@@ -3,7 +3,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <ostream>
 #include <string>
+
+// A failed comparison shows texts as text, not as UTF-16 code units.
+void PrintTo(const QString& text, std::ostream* out);
 
 // Writes bytes to a file in the folder and returns its full path.
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const std::string& bytes);
