@@ -15,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #if defined(_WIN32)
@@ -42,6 +43,29 @@ constexpr double kNoDate = -700000;
 constexpr size_t kFirstReadBytes = 8 * 1024;
 constexpr size_t kMostHeadBytes = 4 * 1024 * 1024;
 
+#if defined(_WIN32)
+// The path in the ANSI code page as the caller gives it, made whole and, when
+// it is longer than the system's old limit of MAX_PATH, put in the form that
+// has none ("\\?\C:\..." or "\\?\UNC\server\..."). Empty when it cannot be.
+std::wstring ExtendedPath(const char* path) {
+    const int length = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    if (length <= 0)
+        return {};
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), length);
+    const DWORD fullLength = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (fullLength == 0)
+        return {};
+    std::wstring full(fullLength, L'\0');
+    full.resize(GetFullPathNameW(wide.c_str(), fullLength, full.data(), nullptr));
+    if (full.size() < MAX_PATH || full.rfind(L"\\\\?\\", 0) == 0)
+        return full;
+    if (full.rfind(L"\\\\", 0) == 0)
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+#endif
+
 // Only a regular file is read: a FIFO or a device could block or never end. It
 // is opened without blocking and its type checked on the open file, so a photo
 // swapped for a FIFO between listing and reading cannot hold the run.
@@ -49,7 +73,7 @@ class PhotoFile {
 public:
 #if defined(_WIN32)
     explicit PhotoFile(const char* path)
-        : handle_(CreateFileA(path, GENERIC_READ,
+        : handle_(CreateFileW(ExtendedPath(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
         if (handle_ != INVALID_HANDLE_VALUE && GetFileType(handle_) != FILE_TYPE_DISK) {

@@ -11,9 +11,14 @@ namespace {
 struct LookupCase {
     const char* name;
     std::string file;
-    AnsiString text;
-    AnsiString expected; // empty: no translation
+    AnsiString text;     // in UTF-8, as written here
+    AnsiString expected; // in UTF-8; empty: no translation
 };
+
+// The program's texts are in the system's code page (on Windows not UTF-8).
+AnsiString InSystemCodePage(const AnsiString& utf8) {
+    return ToAnsi(QString::fromUtf8(utf8));
+}
 
 void PrintTo(const LookupCase& lookupCase, std::ostream* out) {
     *out << lookupCase.name;
@@ -64,7 +69,8 @@ class MultilangLookup : public MultilangFolder, public ::testing::WithParamInter
 TEST_P(MultilangLookup, GetStringFollowsTheFileRules) {
     WriteLanguageFile(GetParam().file);
     auto multiLang = Opened();
-    EXPECT_EQ(multiLang->GetString(GetParam().text), GetParam().expected);
+    EXPECT_EQ(multiLang->GetString(InSystemCodePage(GetParam().text)),
+              InSystemCodePage(GetParam().expected));
 }
 
 TEST_P(MultilangLookup, GetTextFallsBackToTheText) {
@@ -72,7 +78,7 @@ TEST_P(MultilangLookup, GetTextFallsBackToTheText) {
     auto multiLang = Opened();
     const AnsiString expected =
         GetParam().expected.isEmpty() ? GetParam().text : GetParam().expected;
-    EXPECT_EQ(multiLang->GetText(GetParam().text), expected);
+    EXPECT_EQ(multiLang->GetText(InSystemCodePage(GetParam().text)), InSystemCodePage(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(FileRules, MultilangLookup, ::testing::ValuesIn(kLookupCases),
