@@ -6,7 +6,7 @@ FUZZ_SECONDS ?= 60
 BUILDTYPE ?= RelWithDebInfo
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build run test test-asan test-anywhere windows windows-package test-windows test-windows-suite check-windows fuzz bench demo clean \
+.PHONY: deps configure build run test test-asan test-anywhere windows windows-package test-windows fuzz bench demo clean \
 	package test-package
 
 deps:
@@ -91,24 +91,25 @@ windows_version = $(shell sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WINDOWS
 windows-package: windows
 	./scripts/windows-package.sh $(WINDOWS_BUILD)/Quindle $(windows_version) $(WINDOWS_BUILD)
 
-# The Windows build's whole suite under wine64 (the offscreen platform). Not
-# yet in CI: a test program under wine now and then waits for ever.
-test-windows-suite: windows
+# Windows as CI checks it, under wine64, each step bounded in time: the cross
+# build's whole suite (the offscreen platform, exif.dll read through its
+# exports among it); the programs of the shipped folder held against the Linux
+# build's; the window driven on a virtual display; the zip and the installer
+# packed, and the installer installed and uninstalled; the 32-bit exif.dll's
+# exports (wine64 runs no 32-bit program).
+WINDOWS_ENV = WINDOWS_BIN=$(WINDOWS_BIN) WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine
+test-windows: windows build
 	@# wine's own services start before the tests, so that none of them holds a
 	@# test's output open after the test has ended (its exit status says little).
-	-WINDOWS_BIN=$(WINDOWS_BIN) WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine \
-	    ./scripts/wine-run.sh wineboot -i </dev/null >/dev/null 2>&1
-	-WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine $(WINESERVER) -p60 </dev/null >/dev/null 2>&1
-	cd $(WINDOWS_CMAKE) && ctest --output-on-failure -j $(JOBS)
-
-# Windows as CI checks it: the cross build, exif.dll read through its exports
-# under wine, the zip and the installer packed, and the 32-bit exif.dll's
-# exports (wine64 runs no 32-bit program).
-test-windows: windows
-	WINDOWS_BIN=$(WINDOWS_BIN) WINEPREFIX=$(abspath $(WINDOWS_BUILD))/wine timeout 600 \
-	    ./scripts/wine-run.sh $(WINDOWS_BIN)/exif_dll_test.exe \
-	    '$(call windows_path,$(WINDOWS_BIN)/exif.dll)' '$(call windows_path,bench/inputs/camera)'
+	-$(WINDOWS_ENV) timeout 300 ./scripts/wine-run.sh wineboot -i </dev/null >/dev/null 2>&1
+	-$(WINDOWS_ENV) $(WINESERVER) -p60 </dev/null >/dev/null 2>&1
+	cd $(WINDOWS_CMAKE) && timeout 1800 ctest --output-on-failure -j $(JOBS)
+	timeout 600 ./scripts/windows-compare.sh $(BUILD)/bin $(WINDOWS_BUILD)/Quindle
+	timeout 600 ./scripts/windows-window-check.sh $(BUILD)/bin $(WINDOWS_BUILD)/Quindle \
+	    $(WINDOWS_BUILD)/screenshots
 	./scripts/windows-package.sh $(WINDOWS_BUILD)/Quindle $(windows_version) $(WINDOWS_BUILD)
+	timeout 600 ./scripts/windows-install-check.sh \
+	    $(WINDOWS_BUILD)/Quindle-$(windows_version)-win64-setup.exe
 	mkdir -p $(WINDOWS_BUILD)/x86
 	$(WINDOWS32_CXX) $(WINDOWS_FLAGS) -shared -Iexif -o $(WINDOWS_BUILD)/x86/exif.dll \
 	    exif/ExifPlugin.cpp exif/CaptureTimeTags.cpp exif/ExifDate.cpp
@@ -116,18 +117,6 @@ test-windows: windows
 	    sed -n 's/^[[:space:]]*\[ *[0-9]*\] \([A-Za-z_][A-Za-z0-9_@]*\)$$/\1/p' | sort | tr '\n' ' '); \
 	echo "32-bit exif.dll exports: $$exports"; \
 	test "$$exports" = "Exif_DLL_Version Exif_ReadDate Exif_ThreadSafe "
-
-# The programs of the shipped folder under wine, each step bounded in time: held
-# against the Linux build's, the window driven on a virtual display, the
-# installer installed and uninstalled. Not yet in CI: quindle-cli.exe now and
-# then waits for ever under wine.
-check-windows: windows build
-	timeout 600 ./scripts/windows-compare.sh $(BUILD)/bin $(WINDOWS_BUILD)/Quindle
-	timeout 600 ./scripts/windows-window-check.sh $(BUILD)/bin $(WINDOWS_BUILD)/Quindle \
-	    $(WINDOWS_BUILD)/screenshots
-	./scripts/windows-package.sh $(WINDOWS_BUILD)/Quindle $(windows_version) $(WINDOWS_BUILD)
-	timeout 600 ./scripts/windows-install-check.sh \
-	    $(WINDOWS_BUILD)/Quindle-$(windows_version)-win64-setup.exe
 
 # The Debian package quindle_VERSION_amd64.deb, made from the normal build
 # (CPack's DEB generator) and put into this folder.
