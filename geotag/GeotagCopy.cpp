@@ -162,7 +162,14 @@ std::string FileSystemName(const QString& path) {
 #endif
 }
 
-} // namespace
+// A photo's head with its GPS tags set, and the photo held open for the copy of
+// its image data.
+struct GeotaggedHead {
+    std::unique_ptr<SourcePhoto> photo;
+    std::vector<unsigned char> head;
+    std::size_t sosOffset = 0;
+    GeotagCopyOutcome outcome;
+};
 
 GeotaggedHead RewriteHead(const QString& photoPath, const GpsFix& fix) {
     GeotaggedHead result;
@@ -172,17 +179,24 @@ GeotaggedHead RewriteHead(const QString& photoPath, const GpsFix& fix) {
     return result;
 }
 
-void WriteCopy(const GeotaggedHead& head, const QString& targetFolder, const QString& name) {
-    AtomicCopy copy(FileSystemName(targetFolder), FileSystemName(name));
-    copy.Write(head.head.data(), head.head.size());
-    copy.CopyRest(*head.photo, head.sosOffset);
-    copy.TakeTimesOf(*head.photo);
-    copy.Commit();
+} // namespace
+
+PendingCopy WritePendingCopy(const QString& photoPath, const GpsFix& fix,
+                             const QString& targetFolder, const QString& name) {
+    const GeotaggedHead head = RewriteHead(photoPath, fix);
+    PendingCopy copy{
+        std::make_unique<AtomicCopy>(FileSystemName(targetFolder), FileSystemName(name)),
+        head.outcome};
+    copy.file->Write(head.head.data(), head.head.size());
+    copy.file->CopyRest(*head.photo, head.sosOffset);
+    copy.file->TakeTimesOf(*head.photo);
+    return copy;
 }
 
 GeotagCopyOutcome WriteGeotaggedCopy(const QString& photoPath, const QString& targetFolder,
                                      const GpsFix& fix) {
-    const GeotaggedHead head = RewriteHead(photoPath, fix);
-    WriteCopy(head, targetFolder, QFileInfo(photoPath).fileName());
-    return head.outcome;
+    const PendingCopy copy =
+        WritePendingCopy(photoPath, fix, targetFolder, QFileInfo(photoPath).fileName());
+    copy.file->Commit();
+    return copy.outcome;
 }

@@ -5,30 +5,24 @@
 
 #include <QString>
 
-#include <cstddef>
 #include <memory>
-#include <vector>
 
 struct GeotagCopyOutcome {
     bool hadGpsTags = false; // the photo's own GPS tags gave way to the fix
 };
 
-// A photo's head with its GPS tags set, and the photo held open for the copy of
-// its image data.
-struct GeotaggedHead {
-    std::unique_ptr<SourcePhoto> photo;
-    std::vector<unsigned char> head;
-    std::size_t sosOffset = 0;
+// A geotagged copy written whole under its temporary name; committed, it takes
+// its final name, and let go uncommitted, it leaves nothing behind.
+struct PendingCopy {
+    std::unique_ptr<AtomicCopy> file;
     GeotagCopyOutcome outcome;
 };
 
-// The work before the copy, which is mostly libexiv2's; several photos may be
-// prepared at once on threads of their own. Throws GeotagError naming the file.
-GeotaggedHead RewriteHead(const QString& photoPath, const GpsFix& fix);
-
-// Writes the copy under the photo's name into the folder: the rewritten head,
-// then every byte of the photo from the start of scan on. Throws GeotagError.
-void WriteCopy(const GeotaggedHead& head, const QString& targetFolder, const QString& name);
+// The copy of WriteGeotaggedCopy under the name given, not yet committed; several
+// may be written at once on threads of their own. Throws GeotagError naming the
+// photo or the copy.
+PendingCopy WritePendingCopy(const QString& photoPath, const GpsFix& fix,
+                             const QString& targetFolder, const QString& name);
 
 // Writes a copy of the photo into the folder, under the photo's name, with its
 // EXIF GPS tags set from the fix and nothing else changed: the metadata segments

@@ -1,9 +1,9 @@
 #include "GeotagRun.h"
 
 #include "ColumnNames.h"
+#include "CopiesAhead.h"
 #include "GeotagCopy.h"
 #include "GeotagError.h"
-#include "HeadsAhead.h"
 #include "NumberFormat.h"
 #include "PhotoPaths.h"
 #include "TriggerTable.h"
@@ -31,10 +31,10 @@ QString NoPositionsText(const TextLookup& lookup) {
 }
 
 // What happens to each photo of the run, decided before any copy is written:
-// the photos to copy become jobs for the heads' workers, in the run's order.
+// the photos to copy become jobs for the copies' workers, in the run's order.
 struct GeotagPlan {
     std::vector<const char*> skipReasons; // per photo; null: copied
-    std::vector<HeadJob> jobs;
+    std::vector<CopyJob> jobs;
 };
 
 GeotagPlan PlanCopies(const TriggerTable& table, const GeotagColumns& columns,
@@ -52,26 +52,26 @@ GeotagPlan PlanCopies(const TriggerTable& table, const GeotagColumns& columns,
         else
             plan.skipReasons.push_back(nullptr);
         if (fix)
-            plan.jobs.push_back({folder + matching.photoNames[i], *fix});
+            plan.jobs.push_back({folder + matching.photoNames[i], *fix, matching.photoNames[i]});
     }
     return plan;
 }
 
 class GeotagPass {
 public:
-    GeotagPass(std::vector<HeadJob> jobs, const QString& targetFolder, OutputRunView& view,
+    GeotagPass(std::vector<CopyJob> jobs, const QString& targetFolder, OutputRunView& view,
                const TextLookup& lookup)
-        : heads_(std::move(jobs)), targetFolder_(targetFolder), view_(view), lookup_(lookup) {}
+        : copies_(std::move(jobs), targetFolder), view_(view), lookup_(lookup) {}
 
     // True when the run goes on to the next photo.
     bool CopyPhoto(const QString& name, const char* skipReason) {
         if (skipReason != nullptr)
             return Skip(name, skipReason);
         try {
-            const GeotaggedHead head = heads_.TakeNext();
-            WriteCopy(head, targetFolder_, name);
+            const PendingCopy copy = copies_.TakeNext();
+            copy.file->Commit();
             ++result_.written;
-            result_.hadGpsTags += head.outcome.hadGpsTags ? 1 : 0;
+            result_.hadGpsTags += copy.outcome.hadGpsTags ? 1 : 0;
             return true;
         } catch (const GeotagError& error) {
             const QString message = GeotagErrorText(error);
@@ -90,8 +90,7 @@ private:
         return true;
     }
 
-    HeadsAhead heads_;
-    const QString& targetFolder_;
+    CopiesAhead copies_;
     OutputRunView& view_;
     const TextLookup& lookup_;
     GeotagResult result_;

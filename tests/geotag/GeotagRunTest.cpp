@@ -101,6 +101,29 @@ TEST_F(GeotagRunTest, UnreadablePhotoIsReportedAndTheOthersStillCopied) {
     EXPECT_EQ(geotag.written, result.pairedCount - 1);
 }
 
+// The copies after it were written ahead; none of them is left, not even
+// under its temporary name.
+TEST_F(GeotagRunTest, CopyThatCannotTakeItsNameEndsTheRunWithOnlyTheCopiesBefore) {
+    const OutputRunResult result = PairPhotos();
+    QStringList before;
+    QString blocked;
+    for (qsizetype i = 0; blocked.isEmpty(); ++i) {
+        if (result.matching.eventOfPhoto[size_t(i)] < 0)
+            continue;
+        if (before.size() < 3)
+            before << result.matching.photoNames[i];
+        else
+            blocked = result.matching.photoNames[i];
+    }
+    // A folder that is not empty cannot be replaced by a file.
+    ASSERT_TRUE(QDir(target.path()).mkpath(blocked + QStringLiteral("/inside")));
+    const GeotagResult geotag = Geotag(result);
+    EXPECT_TRUE(geotag.fault.contains(blocked)) << geotag.fault.toStdString();
+    EXPECT_EQ(geotag.written, 3);
+    before.sort();
+    EXPECT_EQ(Copies(), before);
+}
+
 TEST_F(GeotagRunTest, TargetThatCannotBeMadeIsAFaultBeforeAnyCopy) {
     const OutputRunResult result = PairPhotos();
     const QString blocked = QDir(target.path()).filePath(QStringLiteral("file"));

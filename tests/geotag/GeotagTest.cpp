@@ -1,7 +1,7 @@
+#include "CopiesAhead.h"
 #include "GeotagCopy.h"
 #include "GeotagError.h"
 #include "GeotagTestSupport.h"
-#include "HeadsAhead.h"
 #include "OutputRun.h"
 #include "Platform.h"
 #include "SampleFlight.h"
@@ -191,36 +191,42 @@ TEST_F(GeotagCopyTest, LargeHeadsAreReadWholeAndKept) {
     }
 }
 
-// Heads come in the jobs' order whichever worker finished first; a photo that
+// Copies come in the jobs' order whichever worker finished first; a photo that
 // cannot be read fails at its own turn and the photos after it still come.
-TEST_F(GeotagCopyTest, HeadsAheadHandsOverInOrderWithEachPhotosOwnFault) {
+TEST_F(GeotagCopyTest, CopiesAheadHandOverInOrderWithEachPhotosOwnFault) {
     const QString unreadable = WriteFile(photos, QStringLiteral("BAD.JPG"), "not a photo");
-    std::vector<HeadJob> jobs;
+    std::vector<CopyJob> jobs;
     for (int i = 0; i < 12; ++i)
-        jobs.push_back({i == 5 ? unreadable : photo, {double(i), 2, std::nullopt, std::nullopt}});
-    HeadsAhead heads(jobs);
+        jobs.push_back({i == 5 ? unreadable : photo,
+                        {double(i), 2, std::nullopt, std::nullopt},
+                        QStringLiteral("IMG_0007.JPG")});
+    CopiesAhead copies(jobs, target.path());
     for (int i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
         if (i == 5) {
-            EXPECT_THROW(heads.TakeNext(), GeotagError);
+            EXPECT_THROW(copies.TakeNext(), GeotagError);
             continue;
         }
-        const GeotaggedHead head = heads.TakeNext();
-        EXPECT_EQ(head.photo->Path(), QFile::encodeName(photo).toStdString());
-        WriteCopy(head, target.path(), QStringLiteral("IMG_0007.JPG"));
+        copies.TakeNext().file->Commit();
         EXPECT_NEAR(Angle(MetadataOf(copy).at("Exif.GPSInfo.GPSLatitude")), i, 1e-9);
     }
 }
 
-// A run that stops early lets go of the heads made ahead and of their workers,
-// which may be waiting for room or in the middle of a photo (a hang fails).
-TEST_F(GeotagCopyTest, HeadsAheadEndsWithHeadsNotTaken) {
-    const std::vector<HeadJob> jobs(200, HeadJob{photo, {1, 2, std::nullopt, std::nullopt}});
-    const std::size_t imageData = ReadFile(photo).size() - ImageDataOf(photo).size();
+// A run that stops early lets go of the copies written ahead, which leave no
+// file behind, and of their workers, which may be waiting for room or in the
+// middle of a photo (a hang fails).
+TEST_F(GeotagCopyTest, CopiesAheadEndWithCopiesNotTakenRemoved) {
+    const std::vector<CopyJob> jobs(
+        200, CopyJob{photo, {1, 2, std::nullopt, std::nullopt}, QStringLiteral("IMG_0007.JPG")});
     for (int taken : {0, 1, 7}) {
-        HeadsAhead heads(jobs);
-        for (int i = 0; i < taken; ++i)
-            EXPECT_EQ(heads.TakeNext().sosOffset, imageData);
+        SCOPED_TRACE(taken);
+        {
+            CopiesAhead copies(jobs, target.path());
+            for (int i = 0; i < taken; ++i)
+                copies.TakeNext().file->Commit();
+        }
+        EXPECT_EQ(TargetEntries(),
+                  taken > 0 ? QStringList{QStringLiteral("IMG_0007.JPG")} : QStringList());
     }
 }
 
