@@ -124,33 +124,6 @@ void AtomicCopy::Write(const unsigned char* data, std::size_t size) {
     }
 }
 
-void AtomicCopy::CopyRest(const SourcePhoto& source, std::uint64_t offset) {
-#if defined(__linux__)
-    // The kernel copies without the bytes passing through here, and may share
-    // the blocks where the file system allows.
-    auto from = static_cast<off64_t>(offset);
-    while (static_cast<std::uint64_t>(from) < source.Size()) {
-        const ssize_t copied =
-            ::copy_file_range(source.Descriptor(), &from, fd_, nullptr,
-                              source.Size() - static_cast<std::uint64_t>(from), 0);
-        if (copied < 0 && errno == EINTR)
-            continue;
-        if (copied > 0)
-            continue;
-        if (copied == 0)
-            break; // the file became shorter; the rest is what there is
-        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
-            errno == EPERM) {
-            CopyRestBuffered(source, static_cast<std::uint64_t>(from));
-            return;
-        }
-        Fail(errno);
-    }
-#else
-    CopyRestBuffered(source, offset);
-#endif
-}
-
 void AtomicCopy::TakeTimesOf(const SourcePhoto& source) {
     struct stat status {};
     if (::fstat(source.Descriptor(), &status) != 0)

@@ -58,7 +58,6 @@ public:
 
 private:
     [[noreturn]] void Fail(int error) const;
-    void CopyRestBuffered(const SourcePhoto& source, std::uint64_t offset);
 
     std::string finalPath_;
     std::string tempPath_;

@@ -1,18 +1,35 @@
-// The copy through a buffer, where the system does not copy between files
-// itself: the same on every system.
+// The copy of a photo's image data, the same on every system: through a small
+// buffer, not the kernel's copy between files (copy_file_range), which copied
+// slower from the start of scan, an offset that fits no block, and could share
+// no blocks there either.
 
 #include "AtomicCopy.h"
 
-#include <vector>
+#include <memory>
 
-void AtomicCopy::CopyRestBuffered(const SourcePhoto& source, std::uint64_t offset) {
-    constexpr std::size_t kCopyBlock = 1 << 20;
-    std::vector<unsigned char> block(kCopyBlock);
+namespace {
+
+// Small enough to stay in the core's cache between the read and the write,
+// which a copy of megabytes through a larger buffer does not.
+constexpr std::size_t kCopyBlock = 256 * 1024;
+
+// Each thread's own, kept from copy to copy and never cleared: every read
+// overwrites what the write then takes.
+unsigned char* CopyBlock() {
+    thread_local const std::unique_ptr<unsigned char[]> block =
+        std::make_unique_for_overwrite<unsigned char[]>(kCopyBlock);
+    return block.get();
+}
+
+} // namespace
+
+void AtomicCopy::CopyRest(const SourcePhoto& source, std::uint64_t offset) {
+    unsigned char* const block = CopyBlock();
     for (;;) {
-        const std::size_t got = source.ReadAt(offset, block.data(), block.size());
-        Write(block.data(), got);
+        const std::size_t got = source.ReadAt(offset, block, kCopyBlock);
+        Write(block, got);
         offset += got;
-        if (got < block.size())
+        if (got < kCopyBlock)
             return;
     }
 }

@@ -149,10 +149,6 @@ void AtomicCopy::Write(const unsigned char* data, std::size_t size) {
     }
 }
 
-void AtomicCopy::CopyRest(const SourcePhoto& source, std::uint64_t offset) {
-    CopyRestBuffered(source, offset);
-}
-
 void AtomicCopy::TakeTimesOf(const SourcePhoto& source) {
     FILETIME created{}, accessed{}, written{};
     // The copy's time matters to a run on file times; a copy without it is
