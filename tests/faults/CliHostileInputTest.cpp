@@ -295,12 +295,12 @@ TEST_P(CliHostileInput, EndsWithAMessageAndChangesNothingElse) {
 
     ASSERT_TRUE(outcome.finished) << "no end within the time allowed";
     EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err.toStdString();
-    EXPECT_EQ(outcome.err, QString(c.message)
-                               .replace(QStringLiteral("%1"), QDir::toNativeSeparators(f.flight.photoFolder))
-                               .replace(QStringLiteral("%2"), QFileInfo(f.dir.path()).fileName())
-                               .replace(QStringLiteral("%3"), SystemErrorText(EFBIG))
-                               .replace(QStringLiteral("%4"),
-                                        QFileInfo(DeviceThatIsNoFile()).fileName()));
+    EXPECT_EQ(outcome.err,
+              QString(c.message)
+                  .replace(QStringLiteral("%1"), QDir::toNativeSeparators(f.flight.photoFolder))
+                  .replace(QStringLiteral("%2"), QFileInfo(f.dir.path()).fileName())
+                  .replace(QStringLiteral("%3"), SystemErrorText(EFBIG))
+                  .replace(QStringLiteral("%4"), QFileInfo(DeviceThatIsNoFile()).fileName()));
     std::map<QString, QByteArray> after = Snapshot(f.dir.path());
     if (c.photolog == Photolog::Rewritten) {
         c.check(f, QString::fromStdString(ReadFile(f.Photolog())));

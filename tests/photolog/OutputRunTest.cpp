@@ -287,9 +287,9 @@ TEST(OutputRun, ASelectedPhotoWithoutATimeStartsNoRun) {
             OutputRun(f.table, settings, view, Identity, c.source).Execute();
             ADD_FAILURE() << "no error for " << c.photo.toStdString();
         } catch (const RunRefusedError& error) {
-            EXPECT_EQ(QString::fromUtf8(error.what()),
-                      "The selected photo has no capture time: " + QDir::toNativeSeparators(c.photo) +
-                          " (" + c.reason + ")");
+            EXPECT_EQ(QString::fromUtf8(error.what()), "The selected photo has no capture time: " +
+                                                           QDir::toNativeSeparators(c.photo) +
+                                                           " (" + c.reason + ")");
         }
         EXPECT_EQ(view.memo, QStringList{"previous run"});
         EXPECT_FALSE(QFile::exists(f.PhotologPath()));

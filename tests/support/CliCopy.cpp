@@ -27,14 +27,14 @@ struct CopiedFile {
 };
 
 const QList<CopiedFile>& CopiedFiles() {
-    static const QList<CopiedFile> files{
-        {QStringLiteral(QUINDLE_CLI), {}},
-        {QStringLiteral(QUINDLE_CLI_FULL), {}},
-        {QStringLiteral(QUINDLE_EXIF_PLUGIN), {}},
+    static const QList<CopiedFile> files {
+        {QStringLiteral(QUINDLE_CLI), {}}, {QStringLiteral(QUINDLE_CLI_FULL), {}},
+            {QStringLiteral(QUINDLE_EXIF_PLUGIN), {}},
 #if defined(_WIN32)
-        // Windows looks for Qt's plugins beside the program: the picture's platform.
-        {QFileInfo(QStringLiteral(QUINDLE_CLI)).path() + QStringLiteral("/platforms/qoffscreen.dll"),
-         QStringLiteral("platforms")},
+            // Windows looks for Qt's plugins beside the program: the picture's platform.
+            {QFileInfo(QStringLiteral(QUINDLE_CLI)).path() +
+                 QStringLiteral("/platforms/qoffscreen.dll"),
+             QStringLiteral("platforms")},
 #endif
     };
     return files;
