@@ -71,7 +71,6 @@ WINDOWS_QT_SHARED ?= $(abspath ../shared/windows-qt)
 WINESERVER    ?= $(firstword $(wildcard /usr/lib/wine/wineserver64) wineserver)
 WINDOWS32_CXX ?= i686-w64-mingw32-g++
 WINDOWS_FLAGS  = -std=c++20 -O2 -Wall -Wextra -Werror -static-libgcc -static-libstdc++
-windows_path   = Z:$(subst /,\,$(abspath $(1)))
 windows:
 	./scripts/install-deps.sh windows
 	@cache=$$(QUINDLE_WINDOWS_QT=$(WINDOWS_QT_SHARED) ./scripts/windows-deps.sh) && \
