@@ -10,6 +10,7 @@
 #include "Multilang.h"
 #include "OtherCore.h"
 #include "OutputRun.h"
+#include "PhotoFolderReading.h"
 #include "PhotoPaths.h"
 #include "TriggerLogReader.h"
 #include "TriggerTable.h"
@@ -22,6 +23,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -139,9 +141,14 @@ QString AbsolutePhotoPath(const CliOptions& options) {
     return QFileInfo(options.photoPath).absoluteFilePath();
 }
 
+// After the plugin's loading.
+PhotoTimeSource ChosenPhotoTimeSource(const CliOptions& options) {
+    return options.fileTime ? AskedFileTimeSource() : CurrentPhotoTimeSource();
+}
+
 OutputRunResult RunOutput(const TriggerTable& table, const CliOptions& options,
                           const Layout& layout, double startCounter, TMultiLang& multiLang,
-                          OutputRunView& view) {
+                          OutputRunView& view, PhotoFolderReading* begun) {
     OutputRunSettings settings;
     settings.photoPath = AbsolutePhotoPath(options);
     settings.startCounter = startCounter;
@@ -151,40 +158,73 @@ OutputRunResult RunOutput(const TriggerTable& table, const CliOptions& options,
     settings.dataSeperator = layout.dataSeperator;
     settings.switches = layout.switches;
     OutputRun run(table, std::move(settings), view, LookupOf(multiLang),
-                  options.fileTime ? AskedFileTimeSource() : CurrentPhotoTimeSource());
+                  ChosenPhotoTimeSource(options), begun);
     return run.Execute();
 }
 
-// The EXIF plugin (libexiv2 with it) loads while the log is read: each takes a
-// few milliseconds, paid again by every run of a batch.
-class ExifPluginLoading {
+// While the log is read, a thread of its own loads the EXIF plugin (libexiv2
+// with it), lists the photo folder and reads photo times ahead: each takes
+// milliseconds, paid again by every run of a batch, and the log needs one core.
+class RunPreparation {
 public:
-    explicit ExifPluginLoading(const CliOptions& options) {
-        // File times are used when the plugin is not in use, so it is not loaded.
-        if (options.fileTime)
-            return;
-        loader_ = std::thread([this, folder = QCoreApplication::applicationDirPath()] {
-            LoadExifLibrary(folder, [this](const QString& message) { messages_ << message; });
-        });
-        KeepOffThisCore(loader_);
+    explicit RunPreparation(const CliOptions& options) {
+        preparing_ = std::thread([this, options] { Prepare(options); });
+        KeepOffThisCore(preparing_);
     }
-    ExifPluginLoading(const ExifPluginLoading&) = delete;
-    ExifPluginLoading& operator=(const ExifPluginLoading&) = delete;
-    ~ExifPluginLoading() { Finish(); }
+    RunPreparation(const RunPreparation&) = delete;
+    RunPreparation& operator=(const RunPreparation&) = delete;
+    ~RunPreparation() {
+        Ready();
+        if (reading_)
+            reading_->Stop();
+        preparing_.join();
+    }
 
-    // Waits for the plugin and prints what its loading reported, before any
-    // later message as when it loaded first.
-    void Finish() {
-        if (!loader_.joinable())
-            return;
-        loader_.join();
+    // Waits for the plugin and the listing, and prints what the plugin's loading
+    // reported, before any later message as when it loaded first. The reading
+    // goes on until the run has read every photo or this is let go; none when
+    // it could not be begun (the run then begins its own).
+    PhotoFolderReading* Ready() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        readyChanged_.wait(lock, [this] { return ready_; });
         for (const QString& message : messages_)
             PrintError(message);
+        messages_.clear();
+        return reading_.get();
     }
 
 private:
-    std::thread loader_;
+    void Prepare(const CliOptions& options) {
+        // File times are used when the plugin is not in use, so it is not loaded.
+        if (!options.fileTime)
+            LoadExifLibrary(QCoreApplication::applicationDirPath(),
+                            [this](const QString& message) { messages_ << message; });
+        std::unique_ptr<PhotoFolderReading> reading;
+        try {
+            // This thread reads along with the helpers.
+            reading = std::make_unique<PhotoFolderReading>(
+                FolderOf(AbsolutePhotoPath(options)), ChosenPhotoTimeSource(options),
+                std::max(PhotoTimesAhead::HelpersForThisMachine() - 1, 0));
+        } catch (const std::exception&) {
+            // Out of memory, say: the run begins a reading itself and says why not.
+        }
+        PhotoFolderReading* const begun = reading.get();
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            reading_ = std::move(reading);
+            ready_ = true;
+        }
+        readyChanged_.notify_all();
+        if (begun != nullptr)
+            begun->ReadAlong();
+    }
+
+    std::thread preparing_;
+    std::mutex mutex_;
+    std::condition_variable readyChanged_;
+    bool ready_ = false;
     QStringList messages_;
+    std::unique_ptr<PhotoFolderReading> reading_;
 };
 
 #if defined(QUINDLE_CLI_FULL)
@@ -250,9 +290,9 @@ CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stop
     multiLang.SetCreateMissingFile(false);
     if (!options.language.isEmpty())
         multiLang.SetForceLang(ToAnsi(options.language));
+    RunPreparation preparation(options);
     multiLang.OpenFiles();
     ReportAnUnusableLanguage(options, multiLang);
-    ExifPluginLoading exifPlugin(options);
     try {
         // A photo that is there but cannot be used is refused by the run, with why.
         if (!QFileInfo::exists(options.photoPath))
@@ -266,10 +306,10 @@ CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stop
 #if defined(QUINDLE_CLI_FULL)
         CheckGeotagging(table, options, multiLang);
 #endif
-        exifPlugin.Finish();
+        PhotoFolderReading* const begun = preparation.Ready();
         ConsoleRunView view(stopFlag, !options.quiet, StderrIsTerminal());
         const OutputRunResult result =
-            RunOutput(table, options, layout, startCounter, multiLang, view);
+            RunOutput(table, options, layout, startCounter, multiLang, view, begun);
         if (result.stopped)
             return kExitInterrupted;
         // The photo log keeps the user's counter; a better one is only advised.
@@ -283,14 +323,14 @@ CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stop
 #endif
         return kExitWritten;
     } catch (const TriggerLogStopped&) {
-        exifPlugin.Finish();
+        preparation.Ready();
         PrintError(multiLang.GetText(QStringLiteral("STOPPED: User canceled operation")));
         return kExitInterrupted;
     } catch (const BadInput& bad) {
-        exifPlugin.Finish();
+        preparation.Ready();
         PrintError(bad.message);
     } catch (const std::exception& error) {
-        exifPlugin.Finish();
+        preparation.Ready();
         PrintError(QString::fromUtf8(error.what()));
     }
     return kExitBadInput;

@@ -6,6 +6,7 @@
 #include <QStringEncoder>
 
 #include <cmath>
+#include <vector>
 
 QLibrary* ExifLibrary = nullptr;
 TExifDllVersion ExifDllVersionProc = nullptr;
@@ -55,7 +56,10 @@ bool HasNoExifDate(double photoTime) {
 double ExifReadDate(const QString& path) {
     if (ExifReadDateProc == nullptr)
         return kNoExifDate;
+    // Kept by each thread from photo to photo: a run reads thousands.
+    thread_local std::vector<char> systemPath;
     QStringEncoder toSystem(QStringConverter::System);
-    const QByteArray systemPath = toSystem(path);
-    return ExifReadDateProc(systemPath.constData());
+    systemPath.resize(static_cast<size_t>(toSystem.requiredSpace(path.size())) + 1);
+    *toSystem.appendToBuffer(systemPath.data(), path) = '\0';
+    return ExifReadDateProc(systemPath.data());
 }

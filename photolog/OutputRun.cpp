@@ -3,6 +3,7 @@
 #include "DateTimeValue.h"
 #include "ExifDll.h"
 #include "PhotoFiles.h"
+#include "PhotoFolderReading.h"
 #include "PhotoPairing.h"
 #include "PhotoPaths.h"
 #include "PhotoPositions.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -66,19 +68,6 @@ QString ShownName(QString name) {
 
 } // namespace
 
-PhotoTimeSource CurrentPhotoTimeSource() {
-    // File times come from the file system alone, which any thread may ask.
-    const bool fromExif = ExifReadDateProc != nullptr;
-    return {fromExif ? PhotoTimeOrigin::ExifPlugin : PhotoTimeOrigin::FileTimesWithoutPlugin,
-            [](const QString& path) { return PhotoTime(path); },
-            !fromExif || ExifReadDateThreadSafe};
-}
-
-PhotoTimeSource AskedFileTimeSource() {
-    return {PhotoTimeOrigin::FileTimesAsked,
-            [](const QString& path) { return FileModificationTime(path); }, true};
-}
-
 void IgnoreFileSizeSignal() {
 #if defined(SIGXFSZ)
     std::signal(SIGXFSZ, SIG_IGN);
@@ -107,6 +96,14 @@ OutputRun::OutputRun(const TriggerTable& table, OutputRunSettings settings, Outp
                      TextLookup lookup, PhotoTimeSource photoTimes)
     : table_(table), settings_(std::move(settings)), view_(view), lookup_(std::move(lookup)),
       photoTimes_(std::move(photoTimes)) {}
+
+OutputRun::OutputRun(const TriggerTable& table, OutputRunSettings settings, OutputRunView& view,
+                     TextLookup lookup, PhotoTimeSource photoTimes, PhotoFolderReading* begun)
+    : OutputRun(table, std::move(settings), view, std::move(lookup), std::move(photoTimes)) {
+    begun_ = begun;
+}
+
+OutputRun::~OutputRun() = default;
 
 QString OutputRun::Text(const char* key) const {
     return LookedUp(lookup_, key);
@@ -160,28 +157,36 @@ OutputRunResult OutputRun::Execute() {
     const QString shownFolder = ToNativeSeparators(folder);
     ReportSettings(shownFolder, FromMilliseconds(differenceMs));
     view_.SetCaption(shownFolder);
-    QStringList unreadableNames;
-    const QStringList listed = ListPhotos(folder, &unreadableNames);
+    std::unique_ptr<PhotoFolderReading> ownReading;
+    PhotoFolderReading& reading = ReadingOf(folder, ownReading);
+    const PhotoFolderListing& listing = reading.Listing();
+    const QStringList& listed = listing.photos;
     result_.photoCount = static_cast<int>(listed.size());
-    view_.AddMemoLine(QString::number(listed.size() + unreadableNames.size()) + QLatin1Char(' ') +
-                      Text("files found.\n"));
-    ReportUnreadableNames(unreadableNames);
+    view_.AddMemoLine(QString::number(listed.size() + listing.unreadableNames.size()) +
+                      QLatin1Char(' ') + Text("files found.\n"));
+    ReportUnreadableNames(listing.unreadableNames);
     view_.SetProgressMaximum(result_.photoCount);
     tidyUp.BeginWait();
-    const std::optional<PhotoTimes> times = ReadPhotoTimes(listed, differenceMs);
+    const std::optional<PhotoTimes> times = ReadPhotoTimes(reading, differenceMs);
+    ownReading.reset();
     if (!times)
         return Stopped();
     const QStringList& photos = times->photos;
     KeepMatching(events, photos, times->correctedMs);
-    ReportPhotos(photos, times->taken, lines);
     result_.pairedCount = CountsOf(result_.matching).paired;
+    // The check pairs again up to four times: it runs while the report goes
+    // out and the photo log is written.
+    std::future<std::optional<StartCheck::Result>> startCheck;
+    if (result_.pairedCount > 0)
+        startCheck = std::async(std::launch::async | std::launch::deferred, [&] {
+            return CheckStart(startRow, selectedTime, photos, times->taken);
+        });
+    ReportPhotos(photos, times->taken, lines);
     // A stop that came while the report went out (a command line's output can
     // wait on its reader) still keeps the photo log from being written.
     if (view_.StopRequested())
         return Stopped();
-    if (result_.pairedCount > 0)
-        result_.startCheck = CheckStart(startRow, selectedTime, photos, times->taken);
-    Finish(lines, result_.pairedCount);
+    Finish(lines, std::move(startCheck));
     return result_;
 }
 
@@ -215,11 +220,19 @@ QString OutputRun::PhotoTimeOriginLine() const {
     return Text("Using file time (no EXIF.DLL found!)");
 }
 
-std::optional<OutputRun::PhotoTimes> OutputRun::ReadPhotoTimes(const QStringList& listed,
+PhotoFolderReading& OutputRun::ReadingOf(const QString& folder,
+                                         std::unique_ptr<PhotoFolderReading>& own) const {
+    if (begun_ && begun_->Listing().folder == folder && begun_->Origin() == photoTimes_.origin)
+        return *begun_;
+    own = std::make_unique<PhotoFolderReading>(folder, photoTimes_,
+                                               PhotoTimesAhead::HelpersForThisMachine());
+    return *own;
+}
+
+std::optional<OutputRun::PhotoTimes> OutputRun::ReadPhotoTimes(PhotoFolderReading& reading,
                                                                std::int64_t differenceMs) {
     // The helpers read in the listing's order while this thread sorts the names.
-    PhotoTimesAhead ahead(listed, photoTimes_.timeOf,
-                          photoTimes_.threadSafe ? PhotoTimesAhead::HelpersForThisMachine() : 0);
+    const QStringList& listed = reading.Listing().photos;
     const std::vector<qsizetype> order = PhotoListOrder(listed);
     view_.AddMemoLine(Text("Gathering data. Please wait... (Press ESC to abort)"));
     PhotoTimes times;
@@ -229,7 +242,7 @@ std::optional<OutputRun::PhotoTimes> OutputRun::ReadPhotoTimes(const QStringList
     for (size_t i = 0; i < order.size(); ++i) {
         view_.StepProgress();
         times.photos << listed[order[i]];
-        times.taken.push_back(ahead.At(order[i]));
+        times.taken.push_back(reading.TimeAt(order[i]));
         times.correctedMs.push_back(ToMilliseconds(times.taken.back()) + differenceMs);
         if (i % kPhotosBetweenEventRuns == 0)
             view_.ProcessPendingEvents();
@@ -358,20 +371,32 @@ void OutputRun::ReportPhotos(const QStringList& photos, const std::vector<double
     }
 }
 
-void OutputRun::Finish(const QStringList& lines, int pairedCount) {
+void OutputRun::Finish(const QStringList& lines,
+                       std::future<std::optional<StartCheck::Result>> startCheck) {
+    // Written while the start check still runs; the report tells of the writing
+    // in its place, after the check's line.
+    const QString path = PhotologFilePath(settings_.photoPath, settings_.outputName);
+    std::exception_ptr writeFailure;
+    try {
+        WritePhotologFile(path, lines);
+    } catch (const PhotologWriteError&) {
+        writeFailure = std::current_exception();
+    }
+    if (startCheck.valid())
+        result_.startCheck = startCheck.get();
     view_.AddMemoLine(QStringLiteral("------------------"));
     view_.AddMemoLine(GapLine(result_.matching, lookup_));
     if (result_.startCheck)
         view_.AddMemoLine(StartCheckLine(*result_.startCheck, lookup_));
-    view_.AddMemoLine(QString::number(pairedCount) + QStringLiteral(" of ") +
+    view_.AddMemoLine(QString::number(result_.pairedCount) + QStringLiteral(" of ") +
                       QString::number(table_.DataRowCount()) + QLatin1Char(' ') +
                       Text("matching files found ."));
     if (noExifDate_)
         view_.AddMemoLine(Text("ERROR while reading EXIF information!"));
     view_.AddMemoLine(Text("Writing output file") + QStringLiteral(" (") + settings_.outputName +
                       QStringLiteral(")..."));
-    const QString path = PhotologFilePath(settings_.photoPath, settings_.outputName);
-    WritePhotologFile(path, lines);
+    if (writeFailure)
+        std::rethrow_exception(writeFailure);
     result_.outputPath = path;
     view_.AddMemoLine(Text("Finished !"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Matching.h"
+#include "PhotoTimeSource.h"
 #include "StartCheck.h"
 #include "TriggerTable.h"
 
@@ -9,6 +10,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -42,6 +45,7 @@ public:
 };
 
 class EventTimes;
+class PhotoFolderReading;
 
 // What a run works from, read from the window when it starts.
 struct OutputRunSettings {
@@ -53,26 +57,6 @@ struct OutputRunSettings {
     int dataSeperator = 0;
     std::vector<bool> switches; // per column position: written or not
 };
-
-// Where photo times come from, and for file times why: the report says so.
-enum class PhotoTimeOrigin {
-    ExifPlugin,
-    FileTimesWithoutPlugin, // the plugin is missing or unusable
-    FileTimesAsked,         // the user chose file times over the plugin's
-};
-
-struct PhotoTimeSource {
-    PhotoTimeOrigin origin = PhotoTimeOrigin::FileTimesWithoutPlugin;
-    std::function<double(const QString& path)> timeOf;
-    // timeOf may run on several threads at once, so photos are read ahead.
-    bool threadSafe = false;
-};
-
-// The EXIF plugin when it is in use, else the file times.
-PhotoTimeSource CurrentPhotoTimeSource();
-
-// The file times, chosen by the user whether or not the plugin is in use.
-PhotoTimeSource AskedFileTimeSource();
 
 struct OutputRunResult {
     int photoCount = 0;
@@ -121,6 +105,12 @@ class OutputRun {
 public:
     OutputRun(const TriggerTable& table, OutputRunSettings settings, OutputRunView& view,
               TextLookup lookup, PhotoTimeSource photoTimes = CurrentPhotoTimeSource());
+    // A run that goes on with the reading of its photo folder the caller began
+    // (and keeps until the run has ended); a reading of another folder or with
+    // other photo times is not used.
+    OutputRun(const TriggerTable& table, OutputRunSettings settings, OutputRunView& view,
+              TextLookup lookup, PhotoTimeSource photoTimes, PhotoFolderReading* begun);
+    ~OutputRun();
 
     OutputRunResult Execute();
 
@@ -139,8 +129,12 @@ private:
         std::vector<double> taken;             // as read: EXIF or file time
         std::vector<std::int64_t> correctedMs; // on the log's clock
     };
-    // The photos of a listing sorted, with their times; nothing when stopped.
-    std::optional<PhotoTimes> ReadPhotoTimes(const QStringList& listed, std::int64_t differenceMs);
+    // The reading the caller began when it fits, else a new one, kept in own.
+    PhotoFolderReading& ReadingOf(const QString& folder,
+                                  std::unique_ptr<PhotoFolderReading>& own) const;
+    // The folder's photos sorted, with their times; nothing when stopped.
+    std::optional<PhotoTimes> ReadPhotoTimes(PhotoFolderReading& reading,
+                                             std::int64_t differenceMs);
     // The photos that may pair: those whose rows can be written.
     std::vector<size_t> PairablePhotos(const QStringList& names) const;
     // Per photo: the index of its event, PhotoPairing::kUnpaired when it has none
@@ -162,7 +156,9 @@ private:
     QString NoTimeReason(const QString& path) const;
     // Why a photo was not paired, or nothing to add.
     QString UnpairedReason(const QString& path, double takenTime);
-    void Finish(const QStringList& lines, int pairedCount);
+    // Writes the photo log and ends the report with the start check's outcome.
+    void Finish(const QStringList& lines,
+                std::future<std::optional<StartCheck::Result>> startCheck);
     // Reports the stop; nothing is written.
     OutputRunResult Stopped();
 
@@ -171,6 +167,7 @@ private:
     OutputRunView& view_;
     TextLookup lookup_;
     PhotoTimeSource photoTimes_;
+    PhotoFolderReading* begun_ = nullptr;
     bool noExifDate_ = false;
     OutputRunResult result_;
 };

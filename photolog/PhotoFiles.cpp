@@ -122,6 +122,12 @@ QStringList ListPhotos(const QString& folder, QStringList* unreadableNames) {
 
 #endif
 
+PhotoFolderListing ListPhotoFolder(const QString& folder) {
+    PhotoFolderListing listing{folder, {}, {}};
+    listing.photos = ListPhotos(folder, &listing.unreadableNames);
+    return listing;
+}
+
 namespace {
 
 // The length of the folder part (up to and with its last separator) that all

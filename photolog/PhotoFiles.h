@@ -21,6 +21,15 @@ bool IsPhotoName(const QString& name);
 // which might even name another file: it goes, as shown, to unreadableNames.
 QStringList ListPhotos(const QString& folder, QStringList* unreadableNames = nullptr);
 
+// A folder's photos and unreadable names as ListPhotos gives them, kept with
+// the folder they were listed from.
+struct PhotoFolderListing {
+    QString folder;
+    QStringList photos;
+    QStringList unreadableNames;
+};
+PhotoFolderListing ListPhotoFolder(const QString& folder);
+
 // The order of a run's photos as the indexes of the paths: by full path,
 // ignoring letter case, in the user locale's collation, with no numeric
 // ordering of digit runs; paths that compare equal keep their order.

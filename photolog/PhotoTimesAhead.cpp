@@ -15,10 +15,7 @@ PhotoTimesAhead::PhotoTimesAhead(const QStringList& paths, TimeOf timeOf, int he
     helpers_.reserve(static_cast<size_t>(started));
     for (qsizetype i = 0; i < started; ++i) {
         try {
-            helpers_.emplace_back([this] {
-                while (!stopping_.load(std::memory_order_relaxed) && ReadNext()) {
-                }
-            });
+            helpers_.emplace_back([this] { ReadAlong(); });
             KeepOffThisCore(helpers_.back());
         } catch (const std::system_error&) {
             break; // a system out of threads: fewer helpers, the same times
@@ -28,9 +25,18 @@ PhotoTimesAhead::PhotoTimesAhead(const QStringList& paths, TimeOf timeOf, int he
 
 PhotoTimesAhead::~PhotoTimesAhead() {
     // A stopped run leaves photos unread: each helper ends after the photo it is at.
-    stopping_.store(true, std::memory_order_relaxed);
+    Stop();
     for (std::thread& helper : helpers_)
         helper.join();
+}
+
+void PhotoTimesAhead::ReadAlong() {
+    while (!stopping_.load(std::memory_order_relaxed) && ReadNext()) {
+    }
+}
+
+void PhotoTimesAhead::Stop() {
+    stopping_.store(true, std::memory_order_relaxed);
 }
 
 // Claims the next unread photo and reads its time; false when none is left.

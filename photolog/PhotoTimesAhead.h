@@ -29,6 +29,14 @@ public:
     // photos further on itself meanwhile. Throws what reading that photo threw.
     double At(qsizetype index);
 
+    // Reads photos on the calling thread, as a helper does, until none is left
+    // unread or Stop is called. The thread must have left before the reading
+    // is destroyed.
+    void ReadAlong();
+    // Helpers and threads reading along end after the photo each is at; At
+    // still reads what it asks for.
+    void Stop();
+
     // Helpers worth starting on this machine: the cores beside the calling
     // thread's, a few at most (beyond them the file system is the limit).
     static int HelpersForThisMachine();

@@ -16,6 +16,7 @@ using Candidate = StartCheck::Candidate;
 using Result = StartCheck::Result;
 
 constexpr double kNone = std::numeric_limits<double>::infinity();
+constexpr size_t kPhotosWorthAThread = 20'000;
 
 template <typename T> T MedianOf(std::vector<T>& values) {
     const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
@@ -142,7 +143,11 @@ StartCheck::Result StartCheck::Run(const Flight& flight) {
     const CandidateMeasure measure(flight, std::llround(result.tauSeconds * 1000));
     const int events = static_cast<int>(flight.eventMs.size());
     // Each candidate pairs on its own thread: a pairing of 100,000 photos takes
-    // tens of milliseconds, and the run waits for all of them.
+    // tens of milliseconds, and the run waits for all of them. A pairing of a
+    // few thousand costs less than starting a thread for it.
+    const std::launch others = flight.takenMs.size() >= kPhotosWorthAThread
+                                   ? std::launch::async
+                                   : std::launch::deferred;
     std::vector<std::future<Candidate>> measured;
     for (int event = std::max(0, flight.namedEvent - kReach);
          event <= std::min(events - 1, flight.namedEvent + kReach); ++event) {
@@ -152,7 +157,7 @@ StartCheck::Result StartCheck::Run(const Flight& flight) {
             continue;
         if (named)
             result.named = static_cast<int>(measured.size());
-        measured.push_back(std::async(named ? std::launch::deferred : std::launch::async,
+        measured.push_back(std::async(named ? std::launch::deferred : others,
                                       [&measure, event, counter] {
                                           Candidate candidate = measure.Measure(event);
                                           candidate.counter = counter.value_or(event + 1);

@@ -80,20 +80,23 @@ size_t LineCountEstimate(const std::string& text) {
 }
 
 // Reads in pieces through a small buffer that stays in the cache: a string
-// sized up front would be cleared first, one more pass over a large log.
+// sized up front would be cleared first, one more pass over a large log. The
+// buffer is neither cleared nor larger than a small log needs: each page of
+// fresh memory costs a fault when first touched.
 bool ReadWhole(RegularFile& file, std::string& bytes, const StopCheck& stop) {
-    constexpr std::int64_t kPiece = 256 * 1024;
-    bytes.reserve(static_cast<size_t>(std::max<std::int64_t>(file.Size(), 0)));
+    const std::int64_t size = std::max<std::int64_t>(file.Size(), 0);
+    const std::int64_t piece = std::min<std::int64_t>(256 * 1024, size + 1);
+    bytes.reserve(static_cast<size_t>(size));
     AdviseHugePages(bytes.data(), bytes.capacity());
-    const auto piece = std::make_unique<char[]>(kPiece);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(piece));
     for (;;) {
         ThrowIfStopped(stop);
-        const std::int64_t read = file.Read(piece.get(), kPiece);
+        const std::int64_t read = file.Read(buffer.get(), piece);
         if (read < 0)
             return false;
         if (read == 0)
             return true;
-        bytes.append(piece.get(), static_cast<size_t>(read));
+        bytes.append(buffer.get(), static_cast<size_t>(read));
     }
 }
 

@@ -1,0 +1,11 @@
+#include "PhotoFolderReading.h"
+
+PhotoFolderReading::PhotoFolderReading(const QString& folder, const PhotoTimeSource& source,
+                                       int helpers)
+    : listing_(ListPhotoFolder(folder)), origin_(source.origin), threadSafe_(source.threadSafe),
+      ahead_(listing_.photos, source.timeOf, threadSafe_ ? helpers : 0) {}
+
+void PhotoFolderReading::ReadAlong() {
+    if (threadSafe_)
+        ahead_.ReadAlong();
+}
