@@ -199,12 +199,13 @@ private:
         if (!options.fileTime)
             LoadExifLibrary(QCoreApplication::applicationDirPath(),
                             [this](const QString& message) { messages_ << message; });
+        // This thread is one of the helpers, where the machine has room for any.
+        const int helpers = PhotoTimesAhead::HelpersForThisMachine();
         std::unique_ptr<PhotoFolderReading> reading;
         try {
-            // This thread reads along with the helpers.
-            reading = std::make_unique<PhotoFolderReading>(
-                FolderOf(AbsolutePhotoPath(options)), ChosenPhotoTimeSource(options),
-                std::max(PhotoTimesAhead::HelpersForThisMachine() - 1, 0));
+            reading = std::make_unique<PhotoFolderReading>(FolderOf(AbsolutePhotoPath(options)),
+                                                           ChosenPhotoTimeSource(options),
+                                                           std::max(helpers - 1, 0));
         } catch (const std::exception&) {
             // Out of memory, say: the run begins a reading itself and says why not.
         }
@@ -215,7 +216,7 @@ private:
             ready_ = true;
         }
         readyChanged_.notify_all();
-        if (begun != nullptr)
+        if (begun != nullptr && helpers > 0)
             begun->ReadAlong();
     }
 

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstring>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -157,18 +158,8 @@ OutputRunResult OutputRun::Execute() {
     const QString shownFolder = ToNativeSeparators(folder);
     ReportSettings(shownFolder, FromMilliseconds(differenceMs));
     view_.SetCaption(shownFolder);
-    std::unique_ptr<PhotoFolderReading> ownReading;
-    PhotoFolderReading& reading = ReadingOf(folder, ownReading);
-    const PhotoFolderListing& listing = reading.Listing();
-    const QStringList& listed = listing.photos;
-    result_.photoCount = static_cast<int>(listed.size());
-    view_.AddMemoLine(QString::number(listed.size() + listing.unreadableNames.size()) +
-                      QLatin1Char(' ') + Text("files found.\n"));
-    ReportUnreadableNames(listing.unreadableNames);
-    view_.SetProgressMaximum(result_.photoCount);
     tidyUp.BeginWait();
-    const std::optional<PhotoTimes> times = ReadPhotoTimes(reading, differenceMs);
-    ownReading.reset();
+    const std::optional<PhotoTimes> times = ReadFolder(folder, differenceMs);
     if (!times)
         return Stopped();
     const QStringList& photos = times->photos;
@@ -220,13 +211,23 @@ QString OutputRun::PhotoTimeOriginLine() const {
     return Text("Using file time (no EXIF.DLL found!)");
 }
 
-PhotoFolderReading& OutputRun::ReadingOf(const QString& folder,
-                                         std::unique_ptr<PhotoFolderReading>& own) const {
-    if (begun_ && begun_->Listing().folder == folder && begun_->Origin() == photoTimes_.origin)
-        return *begun_;
-    own = std::make_unique<PhotoFolderReading>(folder, photoTimes_,
-                                               PhotoTimesAhead::HelpersForThisMachine());
-    return *own;
+std::optional<OutputRun::PhotoTimes> OutputRun::ReadFolder(const QString& folder,
+                                                           std::int64_t differenceMs) {
+    std::unique_ptr<PhotoFolderReading> own;
+    PhotoFolderReading* reading = begun_;
+    if (!reading || reading->Listing().folder != folder ||
+        reading->Origin() != photoTimes_.origin) {
+        own = std::make_unique<PhotoFolderReading>(folder, photoTimes_,
+                                                   PhotoTimesAhead::HelpersForThisMachine());
+        reading = own.get();
+    }
+    const PhotoFolderListing& listing = reading->Listing();
+    result_.photoCount = static_cast<int>(listing.photos.size());
+    view_.AddMemoLine(QString::number(listing.photos.size() + listing.unreadableNames.size()) +
+                      QLatin1Char(' ') + Text("files found.\n"));
+    ReportUnreadableNames(listing.unreadableNames);
+    view_.SetProgressMaximum(result_.photoCount);
+    return ReadPhotoTimes(*reading, differenceMs);
 }
 
 std::optional<OutputRun::PhotoTimes> OutputRun::ReadPhotoTimes(PhotoFolderReading& reading,

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <future>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -129,9 +128,9 @@ private:
         std::vector<double> taken;             // as read: EXIF or file time
         std::vector<std::int64_t> correctedMs; // on the log's clock
     };
-    // The reading the caller began when it fits, else a new one, kept in own.
-    PhotoFolderReading& ReadingOf(const QString& folder,
-                                  std::unique_ptr<PhotoFolderReading>& own) const;
+    // Lists the folder (or takes the reading the caller began, when it fits),
+    // reports what was found and reads the photos' times; nothing when stopped.
+    std::optional<PhotoTimes> ReadFolder(const QString& folder, std::int64_t differenceMs);
     // The folder's photos sorted, with their times; nothing when stopped.
     std::optional<PhotoTimes> ReadPhotoTimes(PhotoFolderReading& reading,
                                              std::int64_t differenceMs);

@@ -145,9 +145,8 @@ StartCheck::Result StartCheck::Run(const Flight& flight) {
     // Each candidate pairs on its own thread: a pairing of 100,000 photos takes
     // tens of milliseconds, and the run waits for all of them. A pairing of a
     // few thousand costs less than starting a thread for it.
-    const std::launch others = flight.takenMs.size() >= kPhotosWorthAThread
-                                   ? std::launch::async
-                                   : std::launch::deferred;
+    const std::launch others =
+        flight.takenMs.size() >= kPhotosWorthAThread ? std::launch::async : std::launch::deferred;
     std::vector<std::future<Candidate>> measured;
     for (int event = std::max(0, flight.namedEvent - kReach);
          event <= std::min(events - 1, flight.namedEvent + kReach); ++event) {
@@ -157,12 +156,12 @@ StartCheck::Result StartCheck::Run(const Flight& flight) {
             continue;
         if (named)
             result.named = static_cast<int>(measured.size());
-        measured.push_back(std::async(named ? std::launch::deferred : others,
-                                      [&measure, event, counter] {
-                                          Candidate candidate = measure.Measure(event);
-                                          candidate.counter = counter.value_or(event + 1);
-                                          return candidate;
-                                      }));
+        measured.push_back(
+            std::async(named ? std::launch::deferred : others, [&measure, event, counter] {
+                Candidate candidate = measure.Measure(event);
+                candidate.counter = counter.value_or(event + 1);
+                return candidate;
+            }));
     }
     for (std::future<Candidate>& candidate : measured)
         result.candidates.push_back(candidate.get());

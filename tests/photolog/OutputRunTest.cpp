@@ -2,6 +2,7 @@
 #include "ExifDll.h"
 #include "ExifPluginStateGuard.h"
 #include "PhotoFiles.h"
+#include "PhotoFolderReading.h"
 #include "Platform.h"
 #include "RunFixture.h"
 
@@ -133,6 +134,38 @@ TEST(OutputRun, PairsTheRealPhotosSkipsTheExtraOneAndWritesThePhotolog) {
     EXPECT_EQ(view.waitDepth, 0);
     EXPECT_TRUE(view.reportShown);
     EXPECT_TRUE(view.progressHidden);
+}
+
+// A run goes on with the reading of its folder begun before it: a photo that
+// came after is not in it. A reading of another folder, or with other photo
+// times, is passed over, and the run lists the folder itself.
+TEST(OutputRun, GoesOnWithAReadingOfItsFolderBegunBeforeIt) {
+    FlightFixture f(FlightOf(4));
+    const FlightFixture other(FlightOf(2));
+    const PhotoTimeSource exif = ExifPluginSource();
+    struct Case {
+        const char* what;
+        QString folder;
+        PhotoTimeSource source;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"this folder", f.flight.photoFolder, exif, "4 files found.\n"},
+        {"another folder", other.flight.photoFolder, exif, "5 files found.\n"},
+        {"file times", f.flight.photoFolder, AskedFileTimeSource(), "5 files found.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString late = f.flight.photoFolder + QStringLiteral("IMG_0099.JPG");
+        QFile::remove(late);
+        PhotoFolderReading begun(c.folder, c.source, 1);
+        ASSERT_TRUE(QFile::copy(f.flight.photoPaths[0], late));
+        RecordingView view;
+        const OutputRunResult result =
+            OutputRun(f.table, f.SettingsFrom(0), view, Identity, exif, &begun).Execute();
+        EXPECT_EQ(view.memo[3], c.found);
+        EXPECT_EQ(result.pairedCount, 4);
+    }
 }
 
 TEST(OutputRun, LooksUpItsOwnTextsOnly) {

@@ -110,6 +110,47 @@ TEST(PhotoTimesAhead, ReadsPhotosSideBySide) {
     EXPECT_EQ(mostUnderWay, 2);
 }
 
+// A thread of the caller's reads along as a helper does, until Stop; the
+// asker then reads the rest itself, and every photo is read once.
+TEST(PhotoTimesAhead, AThreadReadingAlongReadsUntilStopped) {
+    constexpr int kPhotos = 50;
+    constexpr int kStoppedAt = 10; // the photo being read when the stop comes
+    const QStringList paths = Paths(kPhotos);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool atStopPhoto = false;
+    bool stopped = false;
+    std::vector<std::thread::id> readBy(kPhotos);
+    PhotoTimesAhead times(
+        paths,
+        [&](const QString& path) {
+            const int photo = path.toInt();
+            std::unique_lock<std::mutex> lock(mutex);
+            readBy[static_cast<size_t>(photo)] = std::this_thread::get_id();
+            if (photo == kStoppedAt) {
+                atStopPhoto = true;
+                changed.notify_all();
+                changed.wait(lock, [&] { return stopped; });
+            }
+            return photo * 1.5;
+        },
+        0);
+    std::thread along([&times] { times.ReadAlong(); });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return atStopPhoto; });
+        times.Stop();
+        stopped = true;
+        changed.notify_all();
+    }
+    const std::thread::id alongId = along.get_id();
+    along.join();
+    for (int i = 0; i < kPhotos; ++i)
+        ASSERT_EQ(times.At(i), i * 1.5) << "photo " << i;
+    for (int i = 0; i < kPhotos; ++i)
+        EXPECT_EQ(readBy[static_cast<size_t>(i)] == alongId, i <= kStoppedAt) << "photo " << i;
+}
+
 // Holds the helpers' reads so that what they read does not depend on how soon the
 // scope ends. A helper ends with photos left only once it has seen the stop.
 struct LeavingGate {
