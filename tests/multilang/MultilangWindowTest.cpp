@@ -203,9 +203,11 @@ TEST_F(MultilangWindow, PhotoDialogPreviewsTheHighlightedPhotoInTheWindowsLangua
 // field's completer finishes; an unfinished name empties the preview.
 TEST_F(MultilangWindow, PhotoDialogPreviewFollowsKeysTypedAndCompletedNames) {
     QTemporaryDir photos;
-    // The completer's model starts at the working folder; a working folder
-    // beside the photos' folder kept the completed name from the panel (not yet
-    // understood), so the test works from a folder of its own.
+    // With the working folder beside the photos' folder, Qt's dialog lists the
+    // photos' folder itself among its chosen files next to a completed name,
+    // and its Open button then goes into that folder instead of opening the
+    // photo; the preview, which follows what the dialog would open, stays
+    // empty. The test works from a folder of its own.
     const QString workingFolder = QDir::currentPath();
     QDir::setCurrent(photos.path());
     const auto restoreWorkingFolder = qScopeGuard([&] { QDir::setCurrent(workingFolder); });
