@@ -168,7 +168,10 @@ OutputRunResult RunOutput(const TriggerTable& table, const CliOptions& options,
 class RunPreparation {
 public:
     explicit RunPreparation(const CliOptions& options) {
-        preparing_ = std::thread([this, options] { Prepare(options); });
+        preparing_ =
+            std::thread([this, options, programFolder = QCoreApplication::applicationDirPath()] {
+                Prepare(options, programFolder);
+            });
         KeepOffThisCore(preparing_);
     }
     RunPreparation(const RunPreparation&) = delete;
@@ -194,10 +197,10 @@ public:
     }
 
 private:
-    void Prepare(const CliOptions& options) {
+    void Prepare(const CliOptions& options, const QString& programFolder) {
         // File times are used when the plugin is not in use, so it is not loaded.
         if (!options.fileTime)
-            LoadExifLibrary(QCoreApplication::applicationDirPath(),
+            LoadExifLibrary(programFolder,
                             [this](const QString& message) { messages_ << message; });
         // This thread is one of the helpers, where the machine has room for any.
         const int helpers = PhotoTimesAhead::HelpersForThisMachine();

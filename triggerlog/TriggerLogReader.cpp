@@ -81,11 +81,12 @@ size_t LineCountEstimate(const std::string& text) {
 
 // Reads in pieces through a small buffer that stays in the cache: a string
 // sized up front would be cleared first, one more pass over a large log. The
-// buffer is neither cleared nor larger than a small log needs: each page of
-// fresh memory costs a fault when first touched.
+// buffer is not cleared, and a small log touches no more of it than it fills:
+// each page of fresh memory costs a fault when first touched.
 bool ReadWhole(RegularFile& file, std::string& bytes, const StopCheck& stop) {
     const std::int64_t size = std::max<std::int64_t>(file.Size(), 0);
-    const std::int64_t piece = std::min<std::int64_t>(256 * 1024, size + 1);
+    // Not below 64 KiB: a log still growing is read in pieces of a useful size.
+    const std::int64_t piece = std::clamp<std::int64_t>(size + 1, 64 * 1024, 256 * 1024);
     bytes.reserve(static_cast<size_t>(size));
     AdviseHugePages(bytes.data(), bytes.capacity());
     const auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(piece));
