@@ -104,8 +104,6 @@ OutputRun::OutputRun(const TriggerTable& table, OutputRunSettings settings, Outp
     begun_ = begun;
 }
 
-OutputRun::~OutputRun() = default;
-
 QString OutputRun::Text(const char* key) const {
     return LookedUp(lookup_, key);
 }

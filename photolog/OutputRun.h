@@ -109,7 +109,6 @@ public:
     // other photo times is not used.
     OutputRun(const TriggerTable& table, OutputRunSettings settings, OutputRunView& view,
               TextLookup lookup, PhotoTimeSource photoTimes, PhotoFolderReading* begun);
-    ~OutputRun();
 
     OutputRunResult Execute();
 
