@@ -12,8 +12,6 @@
 #include "PhotologName.h"
 #include "StartEvent.h"
 
-#include <QSaveFile>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -46,19 +44,6 @@ private:
     bool waiting_ = false;
 };
 
-// Writes on after a short write: the write that then fails says why (a full
-// disk, a size limit), where the short one said nothing.
-bool WriteAll(QSaveFile& file, const QByteArray& bytes) {
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const qint64 part = file.write(bytes.constData() + written, bytes.size() - written);
-        if (part <= 0)
-            return false;
-        written += part;
-    }
-    return true;
-}
-
 // A name as one memo line: a tab or line break in it shows as "?".
 QString ShownName(QString name) {
     // Looked for first: a name without them is shared, not copied.
@@ -73,24 +58,6 @@ void IgnoreFileSizeSignal() {
 #if defined(SIGXFSZ)
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-}
-
-void WritePhotologFile(const QString& path, const QStringList& lines) {
-    QSaveFile file(path);
-    const QByteArray bytes = PhotologFileBytes(lines);
-    errno = 0;
-    // Unbuffered, so that a failed write (a full disk, a size limit) shows here
-    // and the temporary file never replaces the earlier one.
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && WriteAll(file, bytes) &&
-        file.commit())
-        return;
-    QString reason = file.errorString();
-    if (file.error() == QFileDevice::NoError || reason.isEmpty() ||
-        reason == QLatin1String("Unknown error"))
-        reason = QString::fromLocal8Bit(std::strerror(errno));
-    throw PhotologWriteError(QStringLiteral("Cannot write the photo log %1: %2")
-                                 .arg(ToNativeSeparators(path), reason)
-                                 .toStdString());
 }
 
 OutputRun::OutputRun(const TriggerTable& table, OutputRunSettings settings, OutputRunView& view,
@@ -144,7 +111,7 @@ OutputRunResult OutputRun::Execute() {
     view_.ClearStopRequest();
     view_.ShowReport();
     ReportTidyUp tidyUp(view_);
-    QStringList lines = PhotologHeaderLines(table_, settings_.switches, settings_.dataFormat,
+    const QStringList headerLines = PhotologHeaderLines(table_, settings_.switches, settings_.dataFormat,
                                             settings_.dataSeperator);
     view_.SetProgressPosition(0);
 
@@ -170,12 +137,18 @@ OutputRunResult OutputRun::Execute() {
         startCheck = std::async(std::launch::async | std::launch::deferred, [&] {
             return CheckStart(startRow, selectedTime, photos, times->taken);
         });
-    ReportPhotos(photos, times->taken, lines);
+    // The table and the settings stay as they are until the run ends.
+    PhotologWriting writing(PhotologFilePath(settings_.photoPath, settings_.outputName),
+                            [this, headerLines, names = result_.matching.photoNames,
+                             pairs = result_.matching.eventOfPhoto] {
+                                return PhotologContent(headerLines, names, pairs);
+                            });
+    ReportPhotos(photos, times->taken);
     // A stop that came while the report went out (a command line's output can
     // wait on its reader) still keeps the photo log from being written.
     if (view_.StopRequested())
         return Stopped();
-    Finish(lines, std::move(startCheck));
+    Finish(writing, std::move(startCheck));
     return result_;
 }
 
@@ -341,8 +314,20 @@ QString OutputRun::UnpairedReason(const QString& path, double takenTime) {
     return QLatin1Char(' ') + NoTimeReason(path);
 }
 
-void OutputRun::ReportPhotos(const QStringList& photos, const std::vector<double>& takenTimes,
-                             QStringList& lines) {
+QByteArray OutputRun::PhotologContent(const QStringList& headerLines, const QStringList& names,
+                                     const std::vector<int>& eventOfPhoto) const {
+    PhotologBytes bytes;
+    for (const QString& line : headerLines)
+        bytes.AppendLine(line);
+    for (size_t i = 0; i < eventOfPhoto.size(); ++i)
+        if (eventOfPhoto[i] != PhotoPairing::kUnpaired)
+            // Grid row 1 is the first event.
+            bytes.AppendRow(names[qsizetype(i)], table_, eventOfPhoto[i] + 1, settings_.switches,
+                            settings_.dataSeperator);
+    return bytes.Take();
+}
+
+void OutputRun::ReportPhotos(const QStringList& photos, const std::vector<double>& takenTimes) {
     const RunMatching& matching = result_.matching;
     // Looked up at the first skipped photo, not for each: a lookup may search the
     // list of untranslated texts.
@@ -362,22 +347,18 @@ void OutputRun::ReportPhotos(const QStringList& photos, const std::vector<double
             memoLine += fileSkipped + UnpairedReason(photos[qsizetype(i)], takenTimes[i]);
         } else {
             memoLine += QLatin1String(" ok.");
-            // Grid row 1 is the first event.
-            lines << PhotologRow(name, table_, event + 1, settings_.switches,
-                                 settings_.dataSeperator);
         }
         view_.AddMemoLine(memoLine);
     }
 }
 
-void OutputRun::Finish(const QStringList& lines,
+void OutputRun::Finish(PhotologWriting& writing,
                        std::future<std::optional<StartCheck::Result>> startCheck) {
-    // Written while the start check still runs; the report tells of the writing
-    // in its place, after the check's line.
-    const QString path = PhotologFilePath(settings_.photoPath, settings_.outputName);
+    // Put in place while the start check still runs; the report tells of the
+    // writing in its place, after the check's line.
     std::exception_ptr writeFailure;
     try {
-        WritePhotologFile(path, lines);
+        writing.Commit();
     } catch (const PhotologWriteError&) {
         writeFailure = std::current_exception();
     }
@@ -396,6 +377,6 @@ void OutputRun::Finish(const QStringList& lines,
                       QStringLiteral(")..."));
     if (writeFailure)
         std::rethrow_exception(writeFailure);
-    result_.outputPath = path;
+    result_.outputPath = PhotologFilePath(settings_.photoPath, settings_.outputName);
     view_.AddMemoLine(Text("Finished !"));
 }

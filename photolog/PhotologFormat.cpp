@@ -66,19 +66,24 @@ QString RowTail(const TriggerTable& table, int row, const std::vector<bool>& swi
 
 QString PhotologRow(const QString& text, const TriggerTable& table, int row,
                     const std::vector<bool>& switches, int dataSeperator) {
-    const std::optional<QChar> separator = SeparatorChar(dataSeperator);
-    if (!separator)
-        return text;
-    const std::string_view tail = RowTailUtf8(table, row, switches, *separator);
-    const auto tailSize = static_cast<qsizetype>(tail.size());
-    if (!IsAscii(tail))
-        return text + QString::fromUtf8(tail.data(), tailSize);
-    // One allocation for the row: the common case of a log in plain ASCII.
     QString line;
-    line.reserve(text.size() + tailSize);
-    line += text;
-    line += QLatin1String(tail.data(), tailSize);
+    AppendPhotologRow(line, text, table, row, switches, dataSeperator);
     return line;
+}
+
+void AppendPhotologRow(QString& line, const QString& text, const TriggerTable& table, int row,
+                       const std::vector<bool>& switches, int dataSeperator) {
+    const std::optional<QChar> separator = SeparatorChar(dataSeperator);
+    const std::string_view tail =
+        separator ? RowTailUtf8(table, row, switches, *separator) : std::string_view();
+    const auto tailSize = static_cast<qsizetype>(tail.size());
+    // One allocation for the row at most: the common case of a log in plain ASCII.
+    line.reserve(line.size() + text.size() + tailSize);
+    line += text;
+    if (IsAscii(tail))
+        line += QLatin1String(tail.data(), tailSize);
+    else
+        line += QString::fromUtf8(tail.data(), tailSize);
 }
 
 bool WritesAnyColumn(const TriggerTable& table, const std::vector<bool>& switches,
@@ -122,20 +127,37 @@ QString PhotologFilePath(const QString& photoPath, const QString& outputName) {
     return FolderOf(photoPath) + outputName;
 }
 
-QByteArray PhotologFileBytes(const QStringList& lines) {
-    // Encoded line by line into one buffer, without the whole text as a string
-    // first: a photo log of thousands of lines is written in one piece.
+PhotologBytes::PhotologBytes() : encoder_(QStringConverter::System) {}
+
+void PhotologBytes::AppendLine(QStringView line) {
     static constexpr char16_t kLineEnd[] = u"\r\n";
-    qsizetype characters = 0;
+    const qsizetype most = encoder_.requiredSpace(line.size() + 2);
+    if (bytes_.size() - size_ < most)
+        // Grown twofold: a photo log of thousands of lines is copied a few times only.
+        bytes_.resize(std::max(2 * bytes_.size(), size_ + most));
+    char* const start = bytes_.data() + size_;
+    char* end = encoder_.appendToBuffer(start, line);
+    end = encoder_.appendToBuffer(end, kLineEnd);
+    size_ += end - start;
+}
+
+void PhotologBytes::AppendRow(const QString& name, const TriggerTable& table, int row,
+                              const std::vector<bool>& switches, int dataSeperator) {
+    // The row's text is made in the buffer of the one before.
+    row_.truncate(0);
+    AppendPhotologRow(row_, name, table, row, switches, dataSeperator);
+    AppendLine(row_);
+}
+
+QByteArray PhotologBytes::Take() {
+    bytes_.truncate(size_);
+    size_ = 0;
+    return std::move(bytes_);
+}
+
+QByteArray PhotologFileBytes(const QStringList& lines) {
+    PhotologBytes bytes;
     for (const QString& line : lines)
-        characters += line.size() + 2;
-    QStringEncoder encoder(QStringConverter::System);
-    QByteArray bytes(encoder.requiredSpace(characters), Qt::Uninitialized);
-    char* end = bytes.data();
-    for (const QString& line : lines) {
-        end = encoder.appendToBuffer(end, line);
-        end = encoder.appendToBuffer(end, kLineEnd);
-    }
-    bytes.truncate(end - bytes.constData());
-    return bytes;
+        bytes.AppendLine(line);
+    return bytes.Take();
 }

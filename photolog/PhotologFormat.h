@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringList>
 
 #include <optional>
@@ -28,6 +29,9 @@ QString RowTail(const TriggerTable& table, int row, const std::vector<bool>& swi
 // The text followed by the row tail.
 QString PhotologRow(const QString& text, const TriggerTable& table, int row,
                     const std::vector<bool>& switches, int dataSeperator);
+// The same appended to a line.
+void AppendPhotologRow(QString& line, const QString& text, const TriggerTable& table, int row,
+                       const std::vector<bool>& switches, int dataSeperator);
 
 // Whether a row tail holds anything: a column switched on and a separator chosen.
 bool WritesAnyColumn(const TriggerTable& table, const std::vector<bool>& switches,
@@ -67,5 +71,23 @@ QStringList PhotologHeaderLines(const TriggerTable& table, const std::vector<boo
 QString PhotologFilePath(const QString& photoPath, const QString& outputName);
 
 // The file's bytes: the system code page, no byte-order mark, CR LF after every
-// line, the last one included.
+// line, the last one included. Put together a line at a time, without a string
+// for every line: a photo log has thousands.
+class PhotologBytes {
+public:
+    PhotologBytes();
+    void AppendLine(QStringView line);
+    // A photo's row: its name, then the row tail of the event row it was paired with.
+    void AppendRow(const QString& name, const TriggerTable& table, int row,
+                   const std::vector<bool>& switches, int dataSeperator);
+    // The bytes so far; this starts again empty.
+    QByteArray Take();
+
+private:
+    QStringEncoder encoder_;
+    QByteArray bytes_;
+    qsizetype size_ = 0;
+    QString row_;
+};
+
 QByteArray PhotologFileBytes(const QStringList& lines);
