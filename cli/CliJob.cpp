@@ -2,15 +2,12 @@
 
 #include "ColumnArrangement.h"
 #include "ConsoleRunView.h"
-#include "ExifDll.h"
 #if defined(QUINDLE_CLI_FULL)
 #include "GeotagRun.h"
 #include "MatchingPlot.h"
 #endif
 #include "Multilang.h"
-#include "OtherCore.h"
 #include "OutputRun.h"
-#include "PhotoFolderReading.h"
 #include "PhotoPaths.h"
 #include "TriggerLogReader.h"
 #include "TriggerTable.h"
@@ -23,13 +20,10 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -139,15 +133,6 @@ bool StderrIsTerminal() {
 #endif
 }
 
-QString AbsolutePhotoPath(const CliOptions& options) {
-    return QFileInfo(options.photoPath).absoluteFilePath();
-}
-
-// After the plugin's loading.
-PhotoTimeSource ChosenPhotoTimeSource(const CliOptions& options) {
-    return options.fileTime ? AskedFileTimeSource() : CurrentPhotoTimeSource();
-}
-
 OutputRunResult RunOutput(const TriggerTable& table, const CliOptions& options,
                           const Layout& layout, double startCounter, TMultiLang& multiLang,
                           OutputRunView& view, PhotoFolderReading* begun) {
@@ -164,74 +149,10 @@ OutputRunResult RunOutput(const TriggerTable& table, const CliOptions& options,
     return run.Execute();
 }
 
-// While the log is read, a thread of its own loads the EXIF plugin (libexiv2
-// with it), lists the photo folder and reads photo times ahead: each takes
-// milliseconds, paid again by every run of a batch, and the log needs one core.
-class RunPreparation {
-public:
-    explicit RunPreparation(const CliOptions& options) {
-        preparing_ =
-            std::thread([this, options, programFolder = QCoreApplication::applicationDirPath()] {
-                Prepare(options, programFolder);
-            });
-        KeepOffThisCore(preparing_);
-    }
-    RunPreparation(const RunPreparation&) = delete;
-    RunPreparation& operator=(const RunPreparation&) = delete;
-    ~RunPreparation() {
-        Ready();
-        if (reading_)
-            reading_->Stop();
-        preparing_.join();
-    }
-
-    // Waits for the plugin and the listing, and prints what the plugin's loading
-    // reported, before any later message as when it loaded first. The reading
-    // goes on until the run has read every photo or this is let go; none when
-    // it could not be begun (the run then begins its own).
-    PhotoFolderReading* Ready() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        readyChanged_.wait(lock, [this] { return ready_; });
-        for (const QString& message : messages_)
-            PrintError(message);
-        messages_.clear();
-        return reading_.get();
-    }
-
-private:
-    void Prepare(const CliOptions& options, const QString& programFolder) {
-        // File times are used when the plugin is not in use, so it is not loaded.
-        if (!options.fileTime)
-            LoadExifLibrary(programFolder,
-                            [this](const QString& message) { messages_ << message; });
-        // This thread is one of the helpers, where the machine has room for any.
-        const int helpers = PhotoTimesAhead::HelpersForThisMachine();
-        std::unique_ptr<PhotoFolderReading> reading;
-        try {
-            reading = std::make_unique<PhotoFolderReading>(FolderOf(AbsolutePhotoPath(options)),
-                                                           ChosenPhotoTimeSource(options),
-                                                           std::max(helpers - 1, 0));
-        } catch (const std::exception&) {
-            // Out of memory, say: the run begins a reading itself and says why not.
-        }
-        PhotoFolderReading* const begun = reading.get();
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            reading_ = std::move(reading);
-            ready_ = true;
-        }
-        readyChanged_.notify_all();
-        if (begun != nullptr && helpers > 0)
-            begun->ReadAlong();
-    }
-
-    std::thread preparing_;
-    std::mutex mutex_;
-    std::condition_variable readyChanged_;
-    bool ready_ = false;
-    QStringList messages_;
-    std::unique_ptr<PhotoFolderReading> reading_;
-};
+// Waits for the plugin and the listing, and prints what the plugin's loading said.
+PhotoFolderReading* Prepared(RunPreparation& preparation) {
+    return preparation.Ready(PrintError);
+}
 
 #if defined(QUINDLE_CLI_FULL)
 // The picture as a PNG, written whole or not at all; the reason when it cannot be.
@@ -288,6 +209,13 @@ bool Geotag(const TriggerTable& table, const CliOptions& options, const OutputRu
 } // namespace
 
 CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stopFlag) {
+    RunPreparation preparation(options);
+    preparation.ApplicationMade(QCoreApplication::applicationDirPath());
+    return RunCliJob(options, preparation, stopFlag);
+}
+
+CliExitStatus RunCliJob(const CliOptions& options, RunPreparation& preparation,
+                        const std::atomic<bool>& stopFlag) {
     TMultiLang multiLang(nullptr);
     // A batch run leaves no files beside the program, neither an empty language
     // file nor the log; translators collect the untranslated texts with the
@@ -296,7 +224,6 @@ CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stop
     multiLang.SetCreateMissingFile(false);
     if (!options.language.isEmpty())
         multiLang.SetForceLang(ToAnsi(options.language));
-    RunPreparation preparation(options);
     multiLang.OpenFiles();
     ReportAnUnusableLanguage(options, multiLang);
     try {
@@ -312,7 +239,7 @@ CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stop
 #if defined(QUINDLE_CLI_FULL)
         CheckGeotagging(table, options, multiLang);
 #endif
-        PhotoFolderReading* const begun = preparation.Ready();
+        PhotoFolderReading* const begun = Prepared(preparation);
         ConsoleRunView view(stopFlag, !options.quiet, StderrIsTerminal());
         const OutputRunResult result =
             RunOutput(table, options, layout, startCounter, multiLang, view, begun);
@@ -329,14 +256,14 @@ CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stop
 #endif
         return kExitWritten;
     } catch (const TriggerLogStopped&) {
-        preparation.Ready();
+        Prepared(preparation);
         PrintError(multiLang.GetText(QStringLiteral("STOPPED: User canceled operation")));
         return kExitInterrupted;
     } catch (const BadInput& bad) {
-        preparation.Ready();
+        Prepared(preparation);
         PrintError(bad.message);
     } catch (const std::exception& error) {
-        preparation.Ready();
+        Prepared(preparation);
         PrintError(QString::fromUtf8(error.what()));
     }
     return kExitBadInput;

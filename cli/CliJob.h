@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CliOptions.h"
+#include "RunPreparation.h"
 
 #include <atomic>
 
@@ -16,3 +17,6 @@ enum CliExitStatus {
 // the language, reads the log, lays out the columns and runs the output run.
 // Messages go to standard error, the report to standard output.
 CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stopFlag);
+// The same with the preparation of the photos begun before (RunPreparation).
+CliExitStatus RunCliJob(const CliOptions& options, RunPreparation& preparation,
+                        const std::atomic<bool>& stopFlag);

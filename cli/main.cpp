@@ -11,6 +11,12 @@
 #include <QCoreApplication>
 #endif
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <shellapi.h>
+#include <windows.h>
+#endif
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -32,33 +38,56 @@ void PrintUsage(const QString& problem) {
                  problem.toLocal8Bit().constData(), CliSynopsis().toLocal8Bit().constData());
 }
 
-// A picture needs the painter's fonts, hence a GUI application; a batch run
-// without one starts faster and needs no display plugin.
-std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char* argv[]) {
-#if defined(QUINDLE_CLI_FULL)
+// The arguments after the program's name, as the application object gives them,
+// read before it exists. Windows passes them in full only as wide characters;
+// argv holds them in the ANSI code page, which may lack characters of a path.
+QStringList ProgramArguments(int argc, char* argv[]) {
     QStringList arguments;
+#if defined(_WIN32)
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    int count = 0;
+    if (wchar_t** const wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 1; i < count; ++i)
+            arguments << QString::fromWCharArray(wide[i]);
+        LocalFree(wide);
+    }
+#else
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+#endif
+    return arguments;
+}
+
+// A picture needs the painter's fonts, hence a GUI application; a batch run
+// without one starts faster and needs no display plugin.
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char* argv[],
+                                                  [[maybe_unused]] const QStringList& arguments) {
+    std::unique_ptr<QCoreApplication> app;
+#if defined(QUINDLE_CLI_FULL)
     if (WantsPicture(arguments)) {
         // Drawing needs no screen.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QGuiApplication>(argc, argv);
+        app = std::make_unique<QGuiApplication>(argc, argv);
     }
 #endif
-    return std::make_unique<QCoreApplication>(argc, argv);
+    if (!app)
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Quindle"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quindle"));
+    return app;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Quindle"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Quindle"));
     std::signal(SIGINT, OnInterrupt);
     IgnoreFileSizeSignal();
+    // Made after the preparation of a run has begun, and let go after it has ended.
+    std::unique_ptr<QCoreApplication> app;
     try {
-        const QStringList arguments = QCoreApplication::arguments().mid(1);
+        const QStringList arguments = ProgramArguments(argc, argv);
         if (arguments.isEmpty()) {
             std::fputs(CliUsageText().toLocal8Bit().constData(), stderr);
             return kExitUsage;
@@ -72,15 +101,22 @@ int main(int argc, char* argv[]) {
             return kExitWritten;
         }
 #if !defined(QUINDLE_CLI_FULL)
-        if (NeedsFullProgram(arguments))
+        if (NeedsFullProgram(arguments)) {
+            app = MakeApplication(argc, argv, arguments);
             return RunFullProgram(arguments, InterruptRequested);
+        }
 #endif
         const auto parsed = ParseCliArguments(arguments);
         if (const auto* usage = std::get_if<CliUsageError>(&parsed)) {
             PrintUsage(usage->text);
             return kExitUsage;
         }
-        return RunCliJob(std::get<CliOptions>(parsed), InterruptRequested);
+        const CliOptions& options = std::get<CliOptions>(parsed);
+        // The photo folder is listed while Qt starts.
+        RunPreparation preparation(options);
+        app = MakeApplication(argc, argv, arguments);
+        preparation.ApplicationMade(QCoreApplication::applicationDirPath());
+        return RunCliJob(options, preparation, InterruptRequested);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quindle-cli: %s\n", error.what());
     }

@@ -2,7 +2,11 @@
 
 PhotoFolderReading::PhotoFolderReading(const QString& folder, const PhotoTimeSource& source,
                                        int helpers)
-    : listing_(ListPhotoFolder(folder)), origin_(source.origin), threadSafe_(source.threadSafe),
+    : PhotoFolderReading(ListPhotoFolder(folder), source, helpers) {}
+
+PhotoFolderReading::PhotoFolderReading(PhotoFolderListing listing, const PhotoTimeSource& source,
+                                       int helpers)
+    : listing_(std::move(listing)), origin_(source.origin), threadSafe_(source.threadSafe),
       ahead_(listing_.photos, source.timeOf, threadSafe_ ? helpers : 0) {}
 
 void PhotoFolderReading::ReadAlong() {

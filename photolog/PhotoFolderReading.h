@@ -16,6 +16,8 @@ public:
     // folder as FolderOf gives it; helpers as PhotoTimesAhead takes them,
     // none when the source may not run on several threads.
     PhotoFolderReading(const QString& folder, const PhotoTimeSource& source, int helpers);
+    // A folder listed before.
+    PhotoFolderReading(PhotoFolderListing listing, const PhotoTimeSource& source, int helpers);
 
     const PhotoFolderListing& Listing() const { return listing_; }
     PhotoTimeOrigin Origin() const { return origin_; }
