@@ -127,23 +127,21 @@ OutputRunResult OutputRun::Execute() {
     const std::optional<PhotoTimes> times = ReadFolder(folder, differenceMs);
     if (!times)
         return Stopped();
-    const QStringList& photos = times->photos;
-    KeepMatching(events, photos, times->correctedMs);
+    KeepMatching(events, *times);
     result_.pairedCount = CountsOf(result_.matching).paired;
     // The check pairs again up to four times: it runs while the report goes
     // out and the photo log is written.
     std::future<std::optional<StartCheck::Result>> startCheck;
     if (result_.pairedCount > 0)
-        startCheck = std::async(std::launch::async | std::launch::deferred, [&] {
-            return CheckStart(startRow, selectedTime, photos, times->taken);
-        });
+        startCheck = std::async(std::launch::async | std::launch::deferred,
+                                [&] { return CheckStart(startRow, selectedTime, *times); });
     // The table and the settings stay as they are until the run ends.
     PhotologWriting writing(PhotologFilePath(settings_.photoPath, settings_.outputName),
                             [this, headerLines, names = result_.matching.photoNames,
                              pairs = result_.matching.eventOfPhoto] {
                                 return PhotologContent(headerLines, names, pairs);
                             });
-    ReportPhotos(photos, times->taken);
+    ReportPhotos(*times);
     // A stop that came while the report went out (a command line's output can
     // wait on its reader) still keeps the photo log from being written.
     if (view_.StopRequested())
@@ -193,8 +191,8 @@ std::optional<OutputRun::PhotoTimes> OutputRun::ReadFolder(const QString& folder
         reading = own.get();
     }
     const PhotoFolderListing& listing = reading->Listing();
-    result_.photoCount = static_cast<int>(listing.photos.size());
-    view_.AddMemoLine(QString::number(listing.photos.size() + listing.unreadableNames.size()) +
+    result_.photoCount = static_cast<int>(listing.names.size());
+    view_.AddMemoLine(QString::number(listing.names.size() + listing.unreadableNames.size()) +
                       QLatin1Char(' ') + Text("files found.\n"));
     ReportUnreadableNames(listing.unreadableNames);
     view_.SetProgressMaximum(result_.photoCount);
@@ -204,16 +202,17 @@ std::optional<OutputRun::PhotoTimes> OutputRun::ReadFolder(const QString& folder
 std::optional<OutputRun::PhotoTimes> OutputRun::ReadPhotoTimes(PhotoFolderReading& reading,
                                                                std::int64_t differenceMs) {
     // The helpers read in the listing's order while this thread sorts the names.
-    const QStringList& listed = reading.Listing().photos;
+    const QStringList& listed = reading.Listing().names;
     const std::vector<qsizetype> order = PhotoListOrder(listed);
     view_.AddMemoLine(Text("Gathering data. Please wait... (Press ESC to abort)"));
     PhotoTimes times;
-    times.photos.reserve(listed.size());
+    times.folder = reading.Listing().folder;
+    times.names.reserve(listed.size());
     times.taken.reserve(order.size());
     times.correctedMs.reserve(order.size());
     for (size_t i = 0; i < order.size(); ++i) {
         view_.StepProgress();
-        times.photos << listed[order[i]];
+        times.names << listed[order[i]];
         times.taken.push_back(reading.TimeAt(order[i]));
         times.correctedMs.push_back(ToMilliseconds(times.taken.back()) + differenceMs);
         if (i % kPhotosBetweenEventRuns == 0)
@@ -251,26 +250,22 @@ std::vector<int> OutputRun::PairedEvents(const std::vector<std::int64_t>& eventM
     return eventOfPhoto;
 }
 
-void OutputRun::KeepMatching(const EventTimes& events, const QStringList& photos,
-                             const std::vector<std::int64_t>& correctedMs) {
+void OutputRun::KeepMatching(const EventTimes& events, const PhotoTimes& times) {
     RunMatching& matching = result_.matching;
     matching.eventMs = events.All();
-    matching.photoMs = correctedMs;
-    matching.photoNames.reserve(photos.size());
-    for (const QString& path : photos)
-        matching.photoNames << FileNameOf(path);
+    matching.photoMs = times.correctedMs;
+    matching.photoNames = times.names;
     matching.eventOfPhoto =
         PairedEvents(matching.eventMs, matching.photoMs, PairablePhotos(matching.photoNames));
 }
 
-std::optional<StartCheck::Result>
-OutputRun::CheckStart(int startRow, double selectedTime, const QStringList& photos,
-                      const std::vector<double>& takenTimes) const {
+std::optional<StartCheck::Result> OutputRun::CheckStart(int startRow, double selectedTime,
+                                                        const PhotoTimes& times) const {
     const RunMatching& matching = result_.matching;
     StartCheck::Flight flight;
     flight.eventMs = matching.eventMs;
-    flight.takenMs.reserve(takenTimes.size());
-    for (const double taken : takenTimes)
+    flight.takenMs.reserve(times.taken.size());
+    for (const double taken : times.taken)
         flight.takenMs.push_back(ToMilliseconds(taken));
     flight.selectedMs = ToMilliseconds(selectedTime);
     flight.namedEvent = startRow - 1;
@@ -280,7 +275,8 @@ OutputRun::CheckStart(int startRow, double selectedTime, const QStringList& phot
         positions && std::any_of(positions->begin(), positions->end(),
                                  [](const auto& at) { return at.has_value(); })) {
         flight.eventPositions = std::move(*positions);
-        flight.photoPositions = SamplePhotoPositions(photos, matching.eventOfPhoto);
+        flight.photoPositions =
+            SamplePhotoPositions(times.folder, times.names, matching.eventOfPhoto);
     }
     flight.pair = [&matching, pairable = PairablePhotos(matching.photoNames)](
                       const std::vector<std::int64_t>& correctedMs) {
@@ -303,15 +299,14 @@ QString OutputRun::NoTimeReason(const QString& path) const {
     return NoPhotoTimeReason(path, noDate, lookup_);
 }
 
-QString OutputRun::UnpairedReason(const QString& path, double takenTime) {
-    const QString name = FileNameOf(path);
+QString OutputRun::UnpairedReason(const QString& folder, const QString& name, double takenTime) {
     if (const std::optional<const char*> key = UnwritableNameReason(name, settings_.dataSeperator))
         return QLatin1Char(' ') + Text(*key);
     if (!IsNoPhotoTime(takenTime))
         return {};
     if (HasNoExifDate(takenTime))
         noExifDate_ = true;
-    return QLatin1Char(' ') + NoTimeReason(path);
+    return QLatin1Char(' ') + NoTimeReason(folder + name);
 }
 
 QByteArray OutputRun::PhotologContent(const QStringList& headerLines, const QStringList& names,
@@ -327,12 +322,12 @@ QByteArray OutputRun::PhotologContent(const QStringList& headerLines, const QStr
     return bytes.Take();
 }
 
-void OutputRun::ReportPhotos(const QStringList& photos, const std::vector<double>& takenTimes) {
+void OutputRun::ReportPhotos(const PhotoTimes& times) {
     const RunMatching& matching = result_.matching;
     // Looked up at the first skipped photo, not for each: a lookup may search the
     // list of untranslated texts.
     QString fileSkipped;
-    for (size_t i = 0; i < takenTimes.size(); ++i) {
+    for (size_t i = 0; i < times.taken.size(); ++i) {
         const QString& name = matching.photoNames[qsizetype(i)];
         const int event = matching.eventOfPhoto[i];
         // One allocation per line: thousands of them go out in a run.
@@ -344,7 +339,7 @@ void OutputRun::ReportPhotos(const QStringList& photos, const std::vector<double
         if (event == PhotoPairing::kUnpaired) {
             if (fileSkipped.isEmpty())
                 fileSkipped = QLatin1Char(' ') + Text("File skipped:");
-            memoLine += fileSkipped + UnpairedReason(photos[qsizetype(i)], takenTimes[i]);
+            memoLine += fileSkipped + UnpairedReason(times.folder, name, times.taken[i]);
         } else {
             memoLine += QLatin1String(" ok.");
         }

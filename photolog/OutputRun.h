@@ -114,7 +114,8 @@ private:
     void ReportUnreadableNames(const QStringList& names);
     void ReportSettings(const QString& shownFolder, double difference);
     struct PhotoTimes {
-        QStringList photos;                    // sorted
+        QString folder;                        // as FolderOf gives it
+        QStringList names;                     // sorted
         std::vector<double> taken;             // as read: EXIF or file time
         std::vector<std::int64_t> correctedMs; // on the log's clock
     };
@@ -132,22 +133,20 @@ private:
                                          const std::vector<std::int64_t>& photoMs,
                                          const std::vector<size_t>& pairable);
     // What the run paired, kept in the result; the report is made from it.
-    void KeepMatching(const EventTimes& events, const QStringList& photos,
-                      const std::vector<std::int64_t>& correctedMs);
+    void KeepMatching(const EventTimes& events, const PhotoTimes& times);
     // The start counter held against its neighbours (StartCheck); nothing when
     // the pairings to compare cannot be made.
     std::optional<StartCheck::Result> CheckStart(int startRow, double selectedTime,
-                                                 const QStringList& photos,
-                                                 const std::vector<double>& takenTimes) const;
+                                                 const PhotoTimes& times) const;
     // The photo log: the header lines, then a row for each paired photo in the
     // photos' order. Made beside the report, from the names and pairings given.
     QByteArray PhotologContent(const QStringList& headerLines, const QStringList& names,
                                const std::vector<int>& eventOfPhoto) const;
-    void ReportPhotos(const QStringList& photos, const std::vector<double>& takenTimes);
+    void ReportPhotos(const PhotoTimes& times);
     // Why a photo gave no time.
     QString NoTimeReason(const QString& path) const;
     // Why a photo was not paired, or nothing to add.
-    QString UnpairedReason(const QString& path, double takenTime);
+    QString UnpairedReason(const QString& folder, const QString& name, double takenTime);
     // Puts the photo log in place and ends the report with the start check's
     // outcome.
     void Finish(PhotologWriting& writing,

@@ -39,8 +39,8 @@ bool IsPhotoName(const QString& name) {
 
 // Names as the file system holds them; QDir's listing built a file information
 // object per entry, most of the cost of listing a folder of thousands of photos.
-QStringList ListPhotos(const QString& folder, QStringList*) {
-    QStringList paths;
+QStringList ListPhotoNames(const QString& folder, QStringList*) {
+    QStringList names;
     std::error_code error;
     std::filesystem::directory_iterator entry(
         std::filesystem::path(folder.isEmpty() ? L"." : folder.toStdWString()), error);
@@ -52,9 +52,9 @@ QStringList ListPhotos(const QString& folder, QStringList*) {
             continue;
         const QString name = QString::fromStdWString(entry->path().filename().native());
         if (IsPhotoName(name))
-            paths << folder + name;
+            names << name;
     }
-    return paths;
+    return names;
 }
 
 #else
@@ -91,40 +91,35 @@ bool IsPhotoNameInBytes(std::string_view bytes) {
 // Read with the system's own listing: QDir built a file information object per
 // entry, and std::filesystem a split path, most of the cost of listing a folder
 // of thousands of photos.
-QStringList ListPhotos(const QString& folder, QStringList* unreadableNames) {
-    QStringList paths;
+QStringList ListPhotoNames(const QString& folder, QStringList* unreadableNames) {
+    QStringList names;
     DIR* listing = opendir(folder.isEmpty() ? "." : QFile::encodeName(folder).constData());
     if (listing == nullptr)
-        return paths;
+        return names;
     while (const dirent* entry = readdir(listing)) {
         const std::string_view bytes(entry->d_name);
         if (!IsPhotoNameInBytes(bytes) || !IsRegularFile(listing, *entry))
             continue;
-        // ASCII decodes the same in every encoding the system may use: the path
-        // is made in one piece.
+        // ASCII decodes the same in every encoding the system may use.
         if (IsAscii(bytes)) {
-            QString path;
-            path.reserve(folder.size() + static_cast<qsizetype>(bytes.size()));
-            path += folder;
-            path += QLatin1String(bytes.data(), static_cast<qsizetype>(bytes.size()));
-            paths << path;
+            names << QLatin1String(bytes.data(), static_cast<qsizetype>(bytes.size()));
             continue;
         }
         const QString name = QFile::decodeName(entry->d_name);
         if (DecodesFaithfully(name, entry->d_name))
-            paths << folder + name;
+            names << name;
         else if (unreadableNames != nullptr)
             *unreadableNames << name;
     }
     closedir(listing);
-    return paths;
+    return names;
 }
 
 #endif
 
 PhotoFolderListing ListPhotoFolder(const QString& folder) {
     PhotoFolderListing listing{folder, {}, {}};
-    listing.photos = ListPhotos(folder, &listing.unreadableNames);
+    listing.names = ListPhotoNames(folder, &listing.unreadableNames);
     return listing;
 }
 

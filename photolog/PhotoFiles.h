@@ -13,26 +13,31 @@
 // A photo's name ends in ".jpg" or ".jpeg", in any letter case.
 bool IsPhotoName(const QString& name);
 
-// The full paths (folder followed by name) of the regular files of the folder,
-// hidden ones included, whose names are photo names; unsorted. An empty folder
-// text is the current folder; a folder that does not exist has no photos.
-// A photo whose name the file system holds in bytes that do not decode (not
-// UTF-8 where the system speaks UTF-8) could not be opened by its decoded name,
-// which might even name another file: it goes, as shown, to unreadableNames.
-QStringList ListPhotos(const QString& folder, QStringList* unreadableNames = nullptr);
+// The names of the regular files of the folder, hidden ones included, that are
+// photo names; unsorted. An empty folder text is the current folder; a folder
+// that does not exist has no photos. A photo whose name the file system holds
+// in bytes that do not decode (not UTF-8 where the system speaks UTF-8) could
+// not be opened by its decoded name, which might even name another file: it
+// goes, as shown, to unreadableNames. Names, not paths: a folder of thousands
+// of photos would repeat its own path thousands of times.
+QStringList ListPhotoNames(const QString& folder, QStringList* unreadableNames = nullptr);
 
-// A folder's photos and unreadable names as ListPhotos gives them, kept with
-// the folder they were listed from.
+// A folder's photos and unreadable names as ListPhotoNames gives them, kept
+// with the folder they were listed from (as FolderOf gives it: a path of the
+// folder is the folder followed by the name).
 struct PhotoFolderListing {
     QString folder;
-    QStringList photos;
+    QStringList names;
     QStringList unreadableNames;
+
+    QString PathOf(qsizetype index) const { return folder + names[index]; }
 };
 PhotoFolderListing ListPhotoFolder(const QString& folder);
 
-// The order of a run's photos as the indexes of the paths: by full path,
-// ignoring letter case, in the user locale's collation, with no numeric
-// ordering of digit runs; paths that compare equal keep their order.
+// The order of a run's photos as the indexes of their paths (or of their names,
+// for one folder's): by full path, ignoring letter case, in the user locale's
+// collation, with no numeric ordering of digit runs; paths that compare equal
+// keep their order.
 std::vector<qsizetype> PhotoListOrder(const QStringList& paths);
 
 // The capture time of a photo: the EXIF plugin's value when the plugin is in use,

@@ -7,7 +7,12 @@ PhotoFolderReading::PhotoFolderReading(const QString& folder, const PhotoTimeSou
 PhotoFolderReading::PhotoFolderReading(PhotoFolderListing listing, const PhotoTimeSource& source,
                                        int helpers)
     : listing_(std::move(listing)), origin_(source.origin), threadSafe_(source.threadSafe),
-      ahead_(listing_.photos, source.timeOf, threadSafe_ ? helpers : 0) {}
+      ahead_(
+          listing_.names,
+          [folder = listing_.folder, timeOf = source.timeOf](const QString& name) {
+              return timeOf(folder + name);
+          },
+          threadSafe_ ? helpers : 0) {}
 
 void PhotoFolderReading::ReadAlong() {
     if (threadSafe_)

@@ -21,7 +21,7 @@ public:
 
     const PhotoFolderListing& Listing() const { return listing_; }
     PhotoTimeOrigin Origin() const { return origin_; }
-    // The time of Listing().photos[index], as PhotoTimesAhead::At.
+    // The time of the photo Listing().names[index], as PhotoTimesAhead::At.
     double TimeAt(qsizetype index) { return ahead_.At(index); }
     // As PhotoTimesAhead; nothing when the source may not run on several threads.
     void ReadAlong();

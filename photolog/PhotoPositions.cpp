@@ -58,7 +58,8 @@ std::optional<GeoPoint> ReadPhotoPosition(const QString& path) {
     return std::nullopt;
 }
 
-std::vector<std::optional<GeoPoint>> SamplePhotoPositions(const QStringList& paths,
+std::vector<std::optional<GeoPoint>> SamplePhotoPositions(const QString& folder,
+                                                          const QStringList& names,
                                                           const std::vector<int>& eventOfPhoto) {
     std::vector<std::optional<GeoPoint>> positions(eventOfPhoto.size());
     std::vector<size_t> paired;
@@ -69,7 +70,7 @@ std::vector<std::optional<GeoPoint>> SamplePhotoPositions(const QStringList& pat
     int without = 0;
     for (size_t i = 0; i < sampled; ++i) {
         const size_t photo = paired[i * paired.size() / sampled];
-        positions[photo] = ReadPhotoPosition(paths[qsizetype(photo)]);
+        positions[photo] = ReadPhotoPosition(folder + names[qsizetype(photo)]);
         without += !positions[photo];
         if (without == kPhotosWithoutPositionToGiveUp && without == int(i) + 1)
             break;

@@ -14,11 +14,13 @@
 // cannot be read.
 std::optional<GeoPoint> ReadPhotoPosition(const QString& path);
 
-// The positions of up to kMostPhotoPositions photos spread evenly over those
-// paired (eventOfPhoto not -1), the others none. A camera that writes no GPS
-// costs a few reads: after kPhotosWithoutPositionToGiveUp photos without one
-// and none with one, no more are read.
-std::vector<std::optional<GeoPoint>> SamplePhotoPositions(const QStringList& paths,
+// The positions of up to kMostPhotoPositions photos of the folder (as FolderOf
+// gives it) spread evenly over those paired (eventOfPhoto not -1), the others
+// none. A camera that writes no GPS costs a few reads: after
+// kPhotosWithoutPositionToGiveUp photos without one and none with one, no more
+// are read.
+std::vector<std::optional<GeoPoint>> SamplePhotoPositions(const QString& folder,
+                                                          const QStringList& names,
                                                           const std::vector<int>& eventOfPhoto);
 
 constexpr int kMostPhotoPositions = 100;

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <system_error>
 
-PhotoTimesAhead::PhotoTimesAhead(const QStringList& paths, TimeOf timeOf, int helpers)
-    : paths_(paths), timeOf_(std::move(timeOf)), times_(static_cast<size_t>(paths.size())),
-      errors_(static_cast<size_t>(paths.size())),
-      ready_(new std::atomic<bool>[static_cast<size_t>(paths.size())]) {
-    for (qsizetype i = 0; i < paths.size(); ++i)
+PhotoTimesAhead::PhotoTimesAhead(const QStringList& photos, TimeOf timeOf, int helpers)
+    : photos_(photos), timeOf_(std::move(timeOf)), times_(static_cast<size_t>(photos.size())),
+      errors_(static_cast<size_t>(photos.size())),
+      ready_(new std::atomic<bool>[static_cast<size_t>(photos.size())]) {
+    for (qsizetype i = 0; i < photos.size(); ++i)
         ready_[i].store(false, std::memory_order_relaxed);
-    const qsizetype started = std::min<qsizetype>(std::max(helpers, 0), paths.size());
+    const qsizetype started = std::min<qsizetype>(std::max(helpers, 0), photos.size());
     helpers_.reserve(static_cast<size_t>(started));
     for (qsizetype i = 0; i < started; ++i) {
         try {
@@ -42,11 +42,11 @@ void PhotoTimesAhead::Stop() {
 // Claims the next unread photo and reads its time; false when none is left.
 bool PhotoTimesAhead::ReadNext() {
     const qsizetype index = next_.fetch_add(1, std::memory_order_relaxed);
-    if (index >= paths_.size())
+    if (index >= photos_.size())
         return false;
     const auto slot = static_cast<size_t>(index);
     try {
-        times_[slot] = timeOf_(paths_[index]);
+        times_[slot] = timeOf_(photos_[index]);
     } catch (...) {
         errors_[slot] = std::current_exception();
     }

@@ -16,16 +16,18 @@
 // calls that open and read it, which run side by side on several cores.
 class PhotoTimesAhead {
 public:
-    using TimeOf = std::function<double(const QString& path)>;
+    // Given a photo as the list names it: its path, or its name in a folder
+    // that timeOf knows.
+    using TimeOf = std::function<double(const QString& photo)>;
 
     // timeOf must be safe to call from several threads at once when helpers is
     // above 0; with 0 every time is read by the thread that asks for it.
-    PhotoTimesAhead(const QStringList& paths, TimeOf timeOf, int helpers);
+    PhotoTimesAhead(const QStringList& photos, TimeOf timeOf, int helpers);
     ~PhotoTimesAhead();
     PhotoTimesAhead(const PhotoTimesAhead&) = delete;
     PhotoTimesAhead& operator=(const PhotoTimesAhead&) = delete;
 
-    // The time of paths[index]; waits for a helper that is reading it, and reads
+    // The time of photos[index]; waits for a helper that is reading it, and reads
     // photos further on itself meanwhile. Throws what reading that photo threw.
     double At(qsizetype index);
 
@@ -44,7 +46,7 @@ public:
 private:
     bool ReadNext();
 
-    const QStringList& paths_;
+    const QStringList& photos_;
     TimeOf timeOf_;
     std::vector<double> times_;
     std::vector<std::exception_ptr> errors_; // a helper's failure, thrown by At

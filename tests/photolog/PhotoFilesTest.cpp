@@ -21,11 +21,11 @@
 
 namespace {
 
-// The paths in the run's order.
-QStringList Sorted(const QStringList& paths) {
+// The paths or names in the run's order.
+QStringList Sorted(const QStringList& photos) {
     QStringList sorted;
-    for (const qsizetype index : PhotoListOrder(paths))
-        sorted << paths[index];
+    for (const qsizetype index : PhotoListOrder(photos))
+        sorted << photos[index];
     return sorted;
 }
 
@@ -47,10 +47,9 @@ TEST(PhotoFiles, ListsRegularPhotoFilesOnlyHiddenOnesIncluded) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.jpg")));
     const QString folder = dir.path() + QLatin1Char('/');
 
-    const QStringList photos = Sorted(ListPhotos(folder));
-    EXPECT_EQ(photos, QStringList({folder + ".IMG_0005.JPG", folder + "IMG_0001.JPG",
-                                   folder + "IMG_0002.jpg", folder + "IMG_0003.Jpg",
-                                   folder + "IMG_0004.jpeg"}));
+    const QStringList photos = Sorted(ListPhotoNames(folder));
+    EXPECT_EQ(photos, QStringList({".IMG_0005.JPG", "IMG_0001.JPG", "IMG_0002.jpg", "IMG_0003.Jpg",
+                                   "IMG_0004.jpeg"}));
 }
 
 // A link counts as what it points at; names keep letters beyond ASCII.
@@ -66,9 +65,8 @@ TEST(PhotoFiles, ListsLinksToPhotosButNotBrokenLinks) {
                             dir.filePath(QStringLiteral("broken.JPG"))));
     const QString folder = dir.path() + QLatin1Char('/');
 
-    const QStringList photos = Sorted(ListPhotos(folder));
-    EXPECT_EQ(photos,
-              QStringList({folder + "linked.JPG", folder + QStringLiteral("Überflug_1.JPG")}));
+    const QStringList photos = Sorted(ListPhotoNames(folder));
+    EXPECT_EQ(photos, QStringList({"linked.JPG", QStringLiteral("Überflug_1.JPG")}));
 }
 
 // Such a name decoded would open no file, or even another one with the
@@ -84,8 +82,8 @@ TEST(PhotoFiles, ANameThatDoesNotDecodeIsSetApart) {
     const QString folder = dir.path() + QLatin1Char('/');
 
     QStringList unreadable;
-    const QStringList photos = Sorted(ListPhotos(folder, &unreadable));
-    EXPECT_EQ(photos, QStringList({folder + "IMG_0001.JPG", folder + "IMG_\uFFFD.JPG"}));
+    const QStringList photos = Sorted(ListPhotoNames(folder, &unreadable));
+    EXPECT_EQ(photos, QStringList({"IMG_0001.JPG", "IMG_\uFFFD.JPG"}));
     EXPECT_EQ(unreadable, QStringList{"IMG_\uFFFD.JPG"});
     std::remove(undecodable.constData());
 }
@@ -110,7 +108,7 @@ TEST(PhotoFiles, ThePhotoWithoutATimeSaysWhy) {
 
 TEST(PhotoFiles, AFolderThatDoesNotExistHasNoPhotos) {
     QTemporaryDir dir;
-    EXPECT_TRUE(ListPhotos(dir.path() + QStringLiteral("/missing/")).isEmpty());
+    EXPECT_TRUE(ListPhotoNames(dir.path() + QStringLiteral("/missing/")).isEmpty());
 }
 
 TEST(PhotoFiles, AnEmptyFolderTextIsTheCurrentFolder) {
@@ -119,7 +117,7 @@ TEST(PhotoFiles, AnEmptyFolderTextIsTheCurrentFolder) {
     const auto restoreFolder =
         qScopeGuard([previous = QDir::currentPath()] { QDir::setCurrent(previous); });
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    EXPECT_EQ(ListPhotos(QString()), QStringList{QStringLiteral("here.JPG")});
+    EXPECT_EQ(ListPhotoNames(QString()), QStringList{QStringLiteral("here.JPG")});
 }
 
 TEST(PhotoFiles, SortsByFullPathIgnoringCaseWithoutNumericOrder) {
