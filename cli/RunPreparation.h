@@ -51,7 +51,7 @@ private:
     std::thread preparing_;
 };
 
-// Where the photos are: the selected photo's folder.
+// The selected photo's path, made whole.
 QString AbsolutePhotoPath(const CliOptions& options);
 // As the run reads photo times; after the plugin's loading.
 PhotoTimeSource ChosenPhotoTimeSource(const CliOptions& options);

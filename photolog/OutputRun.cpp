@@ -13,10 +13,8 @@
 #include "StartEvent.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <csignal>
-#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -111,8 +109,8 @@ OutputRunResult OutputRun::Execute() {
     view_.ClearStopRequest();
     view_.ShowReport();
     ReportTidyUp tidyUp(view_);
-    const QStringList headerLines = PhotologHeaderLines(table_, settings_.switches, settings_.dataFormat,
-                                            settings_.dataSeperator);
+    const QStringList headerLines = PhotologHeaderLines(
+        table_, settings_.switches, settings_.dataFormat, settings_.dataSeperator);
     view_.SetProgressPosition(0);
 
     const EventTimes events(table_, TimeColumnOf(table_));
@@ -310,7 +308,7 @@ QString OutputRun::UnpairedReason(const QString& folder, const QString& name, do
 }
 
 QByteArray OutputRun::PhotologContent(const QStringList& headerLines, const QStringList& names,
-                                     const std::vector<int>& eventOfPhoto) const {
+                                      const std::vector<int>& eventOfPhoto) const {
     PhotologBytes bytes;
     for (const QString& line : headerLines)
         bytes.AppendLine(line);

@@ -154,10 +154,3 @@ QByteArray PhotologBytes::Take() {
     size_ = 0;
     return std::move(bytes_);
 }
-
-QByteArray PhotologFileBytes(const QStringList& lines) {
-    PhotologBytes bytes;
-    for (const QString& line : lines)
-        bytes.AppendLine(line);
-    return bytes.Take();
-}

@@ -89,5 +89,3 @@ private:
     qsizetype size_ = 0;
     QString row_;
 };
-
-QByteArray PhotologFileBytes(const QStringList& lines);

@@ -103,15 +103,30 @@ TEST(PhotologFormat, FilePathIsThePhotoFolderAndTheOutputName) {
     EXPECT_EQ(PhotologFilePath("IMG_0001.JPG", "photolog.txt"), "photolog.txt");
 }
 
+QByteArray FileBytes(const QStringList& lines) {
+    PhotologBytes bytes;
+    for (const QString& line : lines)
+        bytes.AppendLine(line);
+    return bytes.Take();
+}
+
 TEST(PhotologFormat, FileBytesEndEveryLineWithCrLf) {
-    EXPECT_EQ(PhotologFileBytes({"# QZ Photolog (Agisoft format)", "# Filename\tTime", "A.JPG\tx"}),
+    EXPECT_EQ(FileBytes({"# QZ Photolog (Agisoft format)", "# Filename\tTime", "A.JPG\tx"}),
               QByteArray("# QZ Photolog (Agisoft format)\r\n# Filename\tTime\r\nA.JPG\tx\r\n"));
-    EXPECT_EQ(PhotologFileBytes({"# Filename"}), QByteArray("# Filename\r\n"));
-    EXPECT_TRUE(PhotologFileBytes({}).isEmpty());
+    EXPECT_EQ(FileBytes({"# Filename"}), QByteArray("# Filename\r\n"));
+    EXPECT_TRUE(FileBytes({}).isEmpty());
+    // Thousands of lines: the buffer grows many times over and keeps every byte.
+    QStringList many;
+    QByteArray expected;
+    for (int i = 0; i < 5000; ++i) {
+        many << QStringLiteral("IMG_%1.JPG\t%2").arg(i).arg(i * 3);
+        expected += many.last().toLatin1() + "\r\n";
+    }
+    EXPECT_EQ(FileBytes(many), expected);
 }
 
 TEST(PhotologFormat, FileBytesAreInTheSystemCodePageWithoutByteOrderMark) {
-    const QByteArray bytes = PhotologFileBytes({QString::fromUtf8("Bild_\xC3\xA4.JPG")});
+    const QByteArray bytes = FileBytes({QString::fromUtf8("Bild_\xC3\xA4.JPG")});
 #if defined(_WIN32)
     EXPECT_EQ(bytes, QByteArray("Bild_\xE4.JPG\r\n")); // a Western ANSI code page
 #else
