@@ -2,6 +2,7 @@
 
 #include "ColumnArrangement.h"
 #include "ConsoleRunView.h"
+#include "ExifDll.h"
 #if defined(QUINDLE_CLI_FULL)
 #include "GeotagRun.h"
 #include "MatchingPlot.h"
@@ -149,11 +150,6 @@ OutputRunResult RunOutput(const TriggerTable& table, const CliOptions& options,
     return run.Execute();
 }
 
-// Waits for the plugin and the listing, and prints what the plugin's loading said.
-PhotoFolderReading* Prepared(RunPreparation& preparation) {
-    return preparation.Ready(PrintError);
-}
-
 #if defined(QUINDLE_CLI_FULL)
 // The picture as a PNG, written whole or not at all; the reason when it cannot be.
 std::optional<QString> WritePicture(const QString& path, const QImage& picture) {
@@ -210,12 +206,16 @@ bool Geotag(const TriggerTable& table, const CliOptions& options, const OutputRu
 
 CliExitStatus RunCliJob(const CliOptions& options, const std::atomic<bool>& stopFlag) {
     RunPreparation preparation(options);
-    preparation.ApplicationMade(QCoreApplication::applicationDirPath());
     return RunCliJob(options, preparation, stopFlag);
 }
 
 CliExitStatus RunCliJob(const CliOptions& options, RunPreparation& preparation,
                         const std::atomic<bool>& stopFlag) {
+    // File times are used when the plugin is not in use, so it is not loaded. It
+    // loads here, while the photo folder is listed: this thread has the time.
+    if (!options.fileTime)
+        LoadExifLibrary(QCoreApplication::applicationDirPath(), PrintError);
+    preparation.PluginLoaded();
     TMultiLang multiLang(nullptr);
     // A batch run leaves no files beside the program, neither an empty language
     // file nor the log; translators collect the untranslated texts with the
@@ -239,7 +239,7 @@ CliExitStatus RunCliJob(const CliOptions& options, RunPreparation& preparation,
 #if defined(QUINDLE_CLI_FULL)
         CheckGeotagging(table, options, multiLang);
 #endif
-        PhotoFolderReading* const begun = Prepared(preparation);
+        PhotoFolderReading* const begun = preparation.Ready();
         ConsoleRunView view(stopFlag, !options.quiet, StderrIsTerminal());
         const OutputRunResult result =
             RunOutput(table, options, layout, startCounter, multiLang, view, begun);
@@ -256,14 +256,11 @@ CliExitStatus RunCliJob(const CliOptions& options, RunPreparation& preparation,
 #endif
         return kExitWritten;
     } catch (const TriggerLogStopped&) {
-        Prepared(preparation);
         PrintError(multiLang.GetText(QStringLiteral("STOPPED: User canceled operation")));
         return kExitInterrupted;
     } catch (const BadInput& bad) {
-        Prepared(preparation);
         PrintError(bad.message);
     } catch (const std::exception& error) {
-        Prepared(preparation);
         PrintError(QString::fromUtf8(error.what()));
     }
     return kExitBadInput;

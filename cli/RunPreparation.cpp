@@ -1,6 +1,5 @@
 #include "RunPreparation.h"
 
-#include "ExifDll.h"
 #include "OtherCore.h"
 #include "PhotoPaths.h"
 
@@ -28,33 +27,30 @@ RunPreparation::~RunPreparation() {
         abandoned_ = true;
     }
     changed_.notify_all();
-    Ready([](const QString&) {});
+    Ready();
     if (reading_)
         reading_->Stop();
     preparing_.join();
 }
 
-void RunPreparation::ApplicationMade(const QString& programFolder) {
+void RunPreparation::PluginLoaded() {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        programFolder_ = programFolder;
+        pluginLoaded_ = true;
     }
     changed_.notify_all();
 }
 
-PhotoFolderReading* RunPreparation::Ready(const std::function<void(const QString&)>& showMessage) {
+PhotoFolderReading* RunPreparation::Ready() {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return ready_; });
-    for (const QString& message : messages_)
-        showMessage(message);
-    messages_.clear();
     return reading_.get();
 }
 
-std::optional<QString> RunPreparation::WaitForApplication() {
+bool RunPreparation::WaitForPlugin() {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return programFolder_ || abandoned_; });
-    return programFolder_;
+    changed_.wait(lock, [this] { return pluginLoaded_ || abandoned_; });
+    return pluginLoaded_;
 }
 
 void RunPreparation::Prepare(const CliOptions& options) {
@@ -64,13 +60,8 @@ void RunPreparation::Prepare(const CliOptions& options) {
     } catch (const std::exception&) {
         // Out of memory, say: the run lists the folder itself and says why not.
     }
-    if (const std::optional<QString> programFolder = WaitForApplication()) {
-        // File times are used when the plugin is not in use, so it is not loaded.
-        if (!options.fileTime)
-            LoadExifLibrary(*programFolder,
-                            [this](const QString& message) { messages_ << message; });
+    if (WaitForPlugin())
         MakeReading(options, std::move(listing));
-    }
     PhotoFolderReading* begun = nullptr;
     {
         const std::lock_guard<std::mutex> lock(mutex_);

@@ -116,7 +116,6 @@ int main(int argc, char* argv[]) {
         // The photo folder is listed while Qt starts.
         RunPreparation preparation(options);
         app = MakeApplication(argc, argv, arguments);
-        preparation.ApplicationMade(QCoreApplication::applicationDirPath());
         return RunCliJob(options, preparation, InterruptRequested);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quindle-cli: %s\n", error.what());
