@@ -140,20 +140,56 @@ qsizetype SharedFolderLength(const QStringList& paths) {
     return FolderLengthOf(QStringView(paths.first()).left(shared));
 }
 
+bool IsDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// Whether the names (from `from` on) differ only in digits: all of one length,
+// each place holding the same character in every name or a digit in each, as a
+// camera numbers its photos (IMG_0001.JPG, IMG_0002.JPG). The collation orders
+// such names as their digits do, and so does comparing them character by
+// character, without the collator's cost for each comparison.
+bool DifferOnlyInDigits(const QStringList& paths, qsizetype from) {
+    if (paths.isEmpty())
+        return false;
+    const QStringView first = QStringView(paths.first()).mid(from);
+    std::vector<bool> differs(static_cast<size_t>(first.size()), false);
+    for (const QString& path : paths) {
+        const QStringView name = QStringView(path).mid(from);
+        if (name.size() != first.size())
+            return false;
+        for (qsizetype i = 0; i < name.size(); ++i)
+            if (name[i] != first[i])
+                differs[size_t(i)] = true;
+    }
+    for (const QString& path : paths) {
+        const QStringView name = QStringView(path).mid(from);
+        for (qsizetype i = 0; i < name.size(); ++i)
+            if (differs[size_t(i)] && !IsDigit(name[i]))
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<qsizetype> PhotoListOrder(const QStringList& paths) {
+    // Comparing the names alone spares the collator the folder, most of each path.
+    const qsizetype folder = SharedFolderLength(paths);
+    const auto nameOf = [&](qsizetype i) { return QStringView(paths[i]).mid(folder); };
+    std::vector<qsizetype> order(static_cast<size_t>(paths.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    if (DifferOnlyInDigits(paths, folder)) {
+        std::stable_sort(order.begin(), order.end(),
+                         [&](qsizetype a, qsizetype b) { return nameOf(a) < nameOf(b); });
+        return order;
+    }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(false);
     collator.setIgnorePunctuation(false);
-    // Comparing the names alone spares the collator the folder, most of each path.
-    const qsizetype folder = SharedFolderLength(paths);
-    std::vector<qsizetype> order(static_cast<size_t>(paths.size()));
-    std::iota(order.begin(), order.end(), qsizetype(0));
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        return collator.compare(QStringView(paths[a]).mid(folder),
-                                QStringView(paths[b]).mid(folder)) < 0;
+        return collator.compare(nameOf(a), nameOf(b)) < 0;
     });
     return order;
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <sys/stat.h>
@@ -130,6 +131,24 @@ TEST(PhotoFiles, SortsByFullPathIgnoringCaseWithoutNumericOrder) {
               QStringList({"/f/b.jpg", "/f/X.jpg", "/f/x.jpg"}));
     EXPECT_EQ(Sorted({"/f/x.jpg", "/f/b.jpg", "/f/X.jpg"}),
               QStringList({"/f/b.jpg", "/f/x.jpg", "/f/X.jpg"}));
+}
+
+// A camera's numbered names, and names of one length that differ in more than
+// digits, whose characters' codes would order them otherwise.
+TEST(PhotoFiles, SortsNumberedNamesAsTheCollationDoes) {
+    QStringList numbered;
+    for (int i = 300; i >= 1; --i)
+        numbered << QStringLiteral("/f/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+    QStringList ascending = numbered;
+    std::reverse(ascending.begin(), ascending.end());
+    EXPECT_EQ(Sorted(numbered), ascending);
+    EXPECT_EQ(Sorted({"/f/IMG_0002.JPG", "/f/img_0001.jpg"}),
+              QStringList({"/f/img_0001.jpg", "/f/IMG_0002.JPG"}));
+    // Punctuation comes before letters, though "_" comes after "A" in Unicode.
+    EXPECT_EQ(Sorted({"/f/IMG_A001.JPG", "/f/IMG__001.JPG"}),
+              QStringList({"/f/IMG__001.JPG", "/f/IMG_A001.JPG"}));
+    EXPECT_EQ(Sorted({"/f/IMG_0002.JPG", "/f/IMG_0001.JPG", "/f/IMG_0001.jpg"}),
+              QStringList({"/f/IMG_0001.JPG", "/f/IMG_0001.jpg", "/f/IMG_0002.JPG"}));
 }
 
 // Sets the process's time zone for as long as it lives.
