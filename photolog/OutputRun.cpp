@@ -12,9 +12,13 @@
 #include "PhotologName.h"
 #include "StartEvent.h"
 
+#include <QSaveFile>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -42,6 +46,19 @@ private:
     bool waiting_ = false;
 };
 
+// Writes on after a short write: the write that then fails says why (a full
+// disk, a size limit), where the short one said nothing.
+bool WriteAll(QSaveFile& file, const QByteArray& bytes) {
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const qint64 part = file.write(bytes.constData() + written, bytes.size() - written);
+        if (part <= 0)
+            return false;
+        written += part;
+    }
+    return true;
+}
+
 // A name as one memo line: a tab or line break in it shows as "?".
 QString ShownName(QString name) {
     // Looked for first: a name without them is shared, not copied.
@@ -56,6 +73,23 @@ void IgnoreFileSizeSignal() {
 #if defined(SIGXFSZ)
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+}
+
+void WritePhotologFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    errno = 0;
+    // Unbuffered, so that a failed write (a full disk, a size limit) shows here
+    // and the temporary file never replaces the earlier one.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && WriteAll(file, bytes) &&
+        file.commit())
+        return;
+    QString reason = file.errorString();
+    if (file.error() == QFileDevice::NoError || reason.isEmpty() ||
+        reason == QLatin1String("Unknown error"))
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    throw PhotologWriteError(QStringLiteral("Cannot write the photo log %1: %2")
+                                 .arg(ToNativeSeparators(path), reason)
+                                 .toStdString());
 }
 
 OutputRun::OutputRun(const TriggerTable& table, OutputRunSettings settings, OutputRunView& view,
@@ -133,18 +167,12 @@ OutputRunResult OutputRun::Execute() {
     if (result_.pairedCount > 0)
         startCheck = std::async(std::launch::async | std::launch::deferred,
                                 [&] { return CheckStart(startRow, selectedTime, *times); });
-    // The table and the settings stay as they are until the run ends.
-    PhotologWriting writing(PhotologFilePath(settings_.photoPath, settings_.outputName),
-                            [this, headerLines, names = result_.matching.photoNames,
-                             pairs = result_.matching.eventOfPhoto] {
-                                return PhotologContent(headerLines, names, pairs);
-                            });
     ReportPhotos(*times);
     // A stop that came while the report went out (a command line's output can
     // wait on its reader) still keeps the photo log from being written.
     if (view_.StopRequested())
         return Stopped();
-    Finish(writing, std::move(startCheck));
+    Finish(headerLines, std::move(startCheck));
     return result_;
 }
 
@@ -307,8 +335,9 @@ QString OutputRun::UnpairedReason(const QString& folder, const QString& name, do
     return QLatin1Char(' ') + NoTimeReason(folder + name);
 }
 
-QByteArray OutputRun::PhotologContent(const QStringList& headerLines, const QStringList& names,
-                                      const std::vector<int>& eventOfPhoto) const {
+QByteArray OutputRun::PhotologContent(const QStringList& headerLines) const {
+    const QStringList& names = result_.matching.photoNames;
+    const std::vector<int>& eventOfPhoto = result_.matching.eventOfPhoto;
     PhotologBytes bytes;
     for (const QString& line : headerLines)
         bytes.AppendLine(line);
@@ -345,13 +374,14 @@ void OutputRun::ReportPhotos(const PhotoTimes& times) {
     }
 }
 
-void OutputRun::Finish(PhotologWriting& writing,
+void OutputRun::Finish(const QStringList& headerLines,
                        std::future<std::optional<StartCheck::Result>> startCheck) {
-    // Put in place while the start check still runs; the report tells of the
-    // writing in its place, after the check's line.
+    // Written while the start check still runs; the report tells of the writing
+    // in its place, after the check's line.
+    const QString path = PhotologFilePath(settings_.photoPath, settings_.outputName);
     std::exception_ptr writeFailure;
     try {
-        writing.Commit();
+        WritePhotologFile(path, PhotologContent(headerLines));
     } catch (const PhotologWriteError&) {
         writeFailure = std::current_exception();
     }
@@ -370,6 +400,6 @@ void OutputRun::Finish(PhotologWriting& writing,
                       QStringLiteral(")..."));
     if (writeFailure)
         std::rethrow_exception(writeFailure);
-    result_.outputPath = PhotologFilePath(settings_.photoPath, settings_.outputName);
+    result_.outputPath = path;
     view_.AddMemoLine(Text("Finished !"));
 }

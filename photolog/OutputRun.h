@@ -2,7 +2,6 @@
 
 #include "Matching.h"
 #include "PhotoTimeSource.h"
-#include "PhotologWriting.h"
 #include "StartCheck.h"
 #include "TriggerTable.h"
 
@@ -81,10 +80,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A photo log that cannot be written; the earlier one is left as it was.
+class PhotologWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // A file-size limit ends a process by a signal at the write that crosses it;
-// with the signal ignored, that write fails and PhotologWriting says so. Each
+// with the signal ignored, that write fails and WritePhotologFile says so. Each
 // program calls it once at its start.
 void IgnoreFileSizeSignal();
+
+// Writes the bytes all at once through a temporary file in the same folder, so
+// that a failed write never leaves a damaged or missing photo log behind.
+void WritePhotologFile(const QString& path, const QByteArray& bytes);
 
 // One output run: works out the clock difference, reads the times of every
 // photo of the selected photo's folder, pairs them with the trigger events
@@ -139,17 +148,15 @@ private:
     std::optional<StartCheck::Result> CheckStart(int startRow, double selectedTime,
                                                  const PhotoTimes& times) const;
     // The photo log: the header lines, then a row for each paired photo in the
-    // photos' order. Made beside the report, from the names and pairings given.
-    QByteArray PhotologContent(const QStringList& headerLines, const QStringList& names,
-                               const std::vector<int>& eventOfPhoto) const;
+    // photos' order.
+    QByteArray PhotologContent(const QStringList& headerLines) const;
     void ReportPhotos(const PhotoTimes& times);
     // Why a photo gave no time.
     QString NoTimeReason(const QString& path) const;
     // Why a photo was not paired, or nothing to add.
     QString UnpairedReason(const QString& folder, const QString& name, double takenTime);
-    // Puts the photo log in place and ends the report with the start check's
-    // outcome.
-    void Finish(PhotologWriting& writing,
+    // Writes the photo log and ends the report with the start check's outcome.
+    void Finish(const QStringList& headerLines,
                 std::future<std::optional<StartCheck::Result>> startCheck);
     // Reports the stop; nothing is written.
     OutputRunResult Stopped();
