@@ -26,9 +26,9 @@ public:
     // The EXIF plugin has loaded, or is not used: photo times may be read.
     void PluginLoaded();
 
-    // Waits for the listing. The reading goes on until the run has read every
-    // photo or this is let go; none when it could not be begun (the run then
-    // begins its own).
+    // Waits for the listing and PluginLoaded. The reading goes on until the run
+    // has read every photo or this is let go; none when it could not be begun
+    // (the run then begins its own).
     PhotoFolderReading* Ready();
 
 private:
