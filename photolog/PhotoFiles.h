@@ -29,8 +29,6 @@ struct PhotoFolderListing {
     QString folder;
     QStringList names;
     QStringList unreadableNames;
-
-    QString PathOf(qsizetype index) const { return folder + names[index]; }
 };
 PhotoFolderListing ListPhotoFolder(const QString& folder);
 
