@@ -324,8 +324,8 @@ FIGURES = [
     Figure("Window load 100k lines vs plain load", "window load 100k", "load 100k",
            "plain load", lambda q, a: q.seconds / a.seconds, "<= 3x", lambda r: r <= 3),
     # A Quindle side that several figures share is measured once a round, back to
-    # back with the first of them's anchor: the floor, whose target leaves the
-    # least room.
+    # back with the anchor of the first figure that names it: the floor's, whose
+    # target leaves the least room.
     Figure("Output run, 2,000 photos, per photo vs open + read 16 KiB", "quindle-cli", "floor",
            "floor loop", lambda q, a: q.seconds / a.seconds, "<= 6x", lambda r: r <= 6),
     Figure("Output run, 2,000 photos, per photo vs exiftool -fast2", "quindle-cli", "exiftool",
