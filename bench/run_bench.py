@@ -3,8 +3,9 @@
 work, and prints one table: figure, Quindle, anchor, ratio, target, met.
 
 Quindle and its anchor take turns, round after round (the order flipped every
-other round), and each side counts with the median of its rounds, so that a
-machine busy with other work now and then does not bias a ratio.
+other round; runs of a few tens of milliseconds several times a round), and
+each side counts with the median of its rounds, so that a machine busy with
+other work now and then does not bias a ratio.
 
 Usage: run_bench.py BUILD_FOLDER [--rounds N]
 """
@@ -23,6 +24,8 @@ from typing import Callable, Optional
 
 LOG_LINES = (100_000, 1_000_000)
 PHOTOS = 2000
+# Turns a round of an output run and its floor, each a process of a few tens of ms.
+PROCESS_PAIRS = 5
 # Every round writes a 6 MB copy of each of these, once per side.
 GEOTAG_PHOTOS = 300
 GEOTAG_TAGS = ("GPSVersionID", "GPSLatitudeRef", "GPSLatitude", "GPSLongitudeRef", "GPSLongitude",
@@ -68,7 +71,7 @@ class Harness:
         self.inputs = build / "bench-inputs"
         self.env = dict(os.environ, QUINDLE_BENCH_INPUTS=str(self.inputs),
                         QT_QPA_PLATFORM="offscreen")
-        self.round_samples = {}  # of gbench_together, for the current round
+        self.round_samples = {}  # of the *_together measurements, for the current round
         self.geotag_out = self.inputs / "geotagged"
 
     def make_inputs(self):
@@ -131,6 +134,22 @@ class Harness:
         return self.round_samples[names][name]
 
     # --- whole processes -------------------------------------------------
+
+    def processes_together(self, sides: dict, name: str) -> Sample:
+        """One of whole processes that are set against each other (name -> how
+        to run it once), run in turn PROCESS_PAIRS times a round, the order
+        flipped every other time, and counted with its median. A run of a few
+        tens of milliseconds is shorter than the swings of this kind of machine's
+        speed; a single run a round, seconds away from its anchor's, would weigh
+        a swing as much as the program."""
+        key = tuple(sides)
+        if key not in self.round_samples:
+            runs = {side: [] for side in sides}
+            for turn in range(PROCESS_PAIRS):
+                for side in (list(sides) if turn % 2 == 0 else list(sides)[::-1]):
+                    runs[side].append(sides[side]())
+            self.round_samples[key] = {side: median(s) for side, s in runs.items()}
+        return self.round_samples[key][name]
 
     def wall(self, command: list, cwd: Optional[Path] = None) -> float:
         start = time.perf_counter()
@@ -280,20 +299,24 @@ PAIRINGS = ("BM_Pairing/10000", "BM_Pairing/100000")
 def measurements(h: Harness) -> dict:
     g = h.gbench
     together = h.gbench_together
+    small_runs = {"quindle-cli": lambda: h.quindle_cli(h.small),
+                  "floor": lambda: h.floor_read(h.small)}
+    camera_runs = {"quindle-cli camera": lambda: h.quindle_cli(h.camera),
+                   "floor camera": lambda: h.floor_read(h.camera)}
     return {
         "load 1M": lambda: g("bench_triggerlog", "BM_ReadTriggerLog/1000000"),
         "reference 1M": lambda: g("bench_triggerlog", "BM_ReferenceParser/1000000"),
         "pandas 1M": h.pandas,
         "load 100k": lambda: together("bench_triggerlog", LOADS_100K, LOADS_100K[0]),
         "window load 100k": lambda: together("bench_triggerlog", LOADS_100K, LOADS_100K[1]),
-        "quindle-cli": lambda: h.quindle_cli(h.small),
+        "quindle-cli": lambda: h.processes_together(small_runs, "quindle-cli"),
         "exiftool": lambda: h.exiftool(h.small),
         "exiv2": lambda: h.exiv2(h.small),
-        "floor": lambda: h.floor_read(h.small),
-        "quindle-cli camera": lambda: h.quindle_cli(h.camera),
+        "floor": lambda: h.processes_together(small_runs, "floor"),
+        "quindle-cli camera": lambda: h.processes_together(camera_runs, "quindle-cli camera"),
         "exiftool camera": lambda: h.exiftool(h.camera),
         "exiv2 camera": lambda: h.exiv2(h.camera),
-        "floor camera": lambda: h.floor_read(h.camera),
+        "floor camera": lambda: h.processes_together(camera_runs, "floor camera"),
         "quindle-cli camera cold": lambda: h.cold(h.quindle_cli, h.camera),
         "floor camera cold": lambda: h.cold(h.floor_read, h.camera),
         "window run": lambda: together("bench_window", RUNS, RUNS[0]),
@@ -323,24 +346,21 @@ FIGURES = [
            lambda q, a: peak_of(q), "<= 5x", lambda r: r <= 5, unit="memory"),
     Figure("Window load 100k lines vs plain load", "window load 100k", "load 100k",
            "plain load", lambda q, a: q.seconds / a.seconds, "<= 3x", lambda r: r <= 3),
-    # A Quindle side that several figures share is measured once a round, back to
-    # back with the anchor of the first figure that names it: the floor's, whose
-    # target leaves the least room.
-    Figure("Output run, 2,000 photos, per photo vs open + read 16 KiB", "quindle-cli", "floor",
-           "floor loop", lambda q, a: q.seconds / a.seconds, "<= 6x", lambda r: r <= 6),
     Figure("Output run, 2,000 photos, per photo vs exiftool -fast2", "quindle-cli", "exiftool",
            "exiftool", lambda q, a: a.seconds / q.seconds, ">= 30x faster", lambda r: r >= 30),
     Figure("Output run, 2,000 photos, per photo vs exiv2", "quindle-cli", "exiv2", "exiv2",
            lambda q, a: a.seconds / q.seconds, "> 1x faster", lambda r: r > 1),
-    Figure("Output run, per photo vs open + read 16 KiB (camera photos)", "quindle-cli camera",
-           "floor camera", "floor loop", lambda q, a: q.seconds / a.seconds, "<= 1.5x",
-           lambda r: r <= 1.5),
+    Figure("Output run, 2,000 photos, per photo vs open + read 16 KiB", "quindle-cli", "floor",
+           "floor loop", lambda q, a: q.seconds / a.seconds, "<= 6x", lambda r: r <= 6),
     Figure("Output run, per photo vs exiftool -fast2 (camera photos)", "quindle-cli camera",
            "exiftool camera", "exiftool", lambda q, a: a.seconds / q.seconds, ">= 30x faster",
            lambda r: r >= 30),
     Figure("Output run, per photo vs exiv2 (camera photos)", "quindle-cli camera",
            "exiv2 camera", "exiv2", lambda q, a: a.seconds / q.seconds, ">= 2x faster",
            lambda r: r >= 2),
+    Figure("Output run, per photo vs open + read 16 KiB (camera photos)", "quindle-cli camera",
+           "floor camera", "floor loop", lambda q, a: q.seconds / a.seconds, "<= 1.5x",
+           lambda r: r <= 1.5),
     Figure("Output run, per photo vs open + read 16 KiB (camera photos, cold)",
            "quindle-cli camera cold", "floor camera cold", "floor loop",
            lambda q, a: q.seconds / a.seconds, "<= 1.2x", lambda r: r <= 1.2),
