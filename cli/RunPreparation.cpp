@@ -54,6 +54,8 @@ bool RunPreparation::WaitForPlugin() {
 }
 
 void RunPreparation::Prepare(const CliOptions& options) {
+    // It reads photos beside the run's thread.
+    UseOwnFileTable();
     std::optional<PhotoFolderListing> listing;
     try {
         listing = ListPhotoFolder(FolderOf(AbsolutePhotoPath(options)));

@@ -22,3 +22,10 @@ void KeepOffThisCore(std::thread& thread) {
     (void)thread;
 #endif
 }
+
+void UseOwnFileTable() {
+#if defined(__linux__)
+    // Only advice too: on failure the thread shares the table as before.
+    unshare(CLONE_FILES);
+#endif
+}

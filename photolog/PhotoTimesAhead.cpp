@@ -15,7 +15,10 @@ PhotoTimesAhead::PhotoTimesAhead(const QStringList& photos, TimeOf timeOf, int h
     helpers_.reserve(static_cast<size_t>(started));
     for (qsizetype i = 0; i < started; ++i) {
         try {
-            helpers_.emplace_back([this] { ReadAlong(); });
+            helpers_.emplace_back([this] {
+                UseOwnFileTable();
+                ReadAlong();
+            });
             KeepOffThisCore(helpers_.back());
         } catch (const std::system_error&) {
             break; // a system out of threads: fewer helpers, the same times
