@@ -6,6 +6,7 @@
 #include "WindowDriver.h"
 
 #include "Components.h"
+#include "ExifDll.h"
 #include "SampleFlight.h"
 #include "TestSupport.h"
 #include "TriggerTable.h"
@@ -18,6 +19,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -102,8 +105,12 @@ TEST_F(WindowFault, PhotologNameTakenByAFolderIsRefusedAndTheFolderKept) {
 
 TEST_F(WindowFault, PhotoDeletedDuringTheRunIsSkippedAndTheRestWritten) {
     const QString gone = flight.photoPaths[3];
-    // The photo goes once the folder has been listed, before any photo is read
-    // (photos are read ahead of the pairing).
+    // The photo goes once the folder has been listed. Helpers reading ahead
+    // may have read it by then, so the photos are read on the run's thread
+    // alone, in order, as with a plugin that does not say it may run on
+    // several threads: none is read before the listing is reported.
+    const bool threadSafe = std::exchange(ExifReadDateThreadSafe, false);
+    const auto restore = qScopeGuard([threadSafe] { ExifReadDateThreadSafe = threadSafe; });
     TMemo* memoWidget = window().MInfo;
     const auto connection =
         QObject::connect(memoWidget, &QPlainTextEdit::textChanged, memoWidget, [memoWidget, gone] {
