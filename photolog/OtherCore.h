@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <future>
+#include <system_error>
 #include <thread>
 
 // A new thread waits on the core of the thread that started it: the kernel
@@ -15,3 +18,40 @@ void KeepOffThisCore(std::thread& thread);
 // the thread ends, so only a thread that hands no file on to others calls it,
 // first thing. Only on Linux; elsewhere nothing changes.
 void UseOwnFileTable();
+
+// Work for a thread of its own kept off its starter's core, as
+// std::async(std::launch::async | std::launch::deferred) would run it but
+// without the wait on the starter's core: its starter goes on at once. Get
+// waits for the result; on a system out of threads it does the work itself.
+// The end waits for the thread, so the work may use what its starter holds.
+template <typename Result> class WorkOffThisCore {
+public:
+    explicit WorkOffThisCore(std::function<Result()> work)
+        : task_(std::move(work)), result_(task_.get_future()) {
+        try {
+            thread_ = std::thread([this] { task_(); });
+            KeepOffThisCore(thread_);
+        } catch (const std::system_error&) {
+        }
+    }
+    WorkOffThisCore(const WorkOffThisCore&) = delete;
+    WorkOffThisCore& operator=(const WorkOffThisCore&) = delete;
+    ~WorkOffThisCore() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    // Once only; rethrows what the work threw.
+    Result Get() {
+        if (thread_.joinable())
+            thread_.join();
+        else
+            task_();
+        return result_.get();
+    }
+
+private:
+    std::packaged_task<Result()> task_;
+    std::future<Result> result_;
+    std::thread thread_;
+};

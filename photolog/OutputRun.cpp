@@ -163,16 +163,15 @@ OutputRunResult OutputRun::Execute() {
     result_.pairedCount = CountsOf(result_.matching).paired;
     // The check pairs again up to four times: it runs while the report goes
     // out and the photo log is written.
-    std::future<std::optional<StartCheck::Result>> startCheck;
+    std::optional<WorkOffThisCore<std::optional<StartCheck::Result>>> startCheck;
     if (result_.pairedCount > 0)
-        startCheck = std::async(std::launch::async | std::launch::deferred,
-                                [&] { return CheckStart(startRow, selectedTime, *times); });
+        startCheck.emplace([&] { return CheckStart(startRow, selectedTime, *times); });
     ReportPhotos(*times);
     // A stop that came while the report went out (a command line's output can
     // wait on its reader) still keeps the photo log from being written.
     if (view_.StopRequested())
         return Stopped();
-    Finish(headerLines, std::move(startCheck));
+    Finish(headerLines, startCheck ? &*startCheck : nullptr);
     return result_;
 }
 
@@ -375,7 +374,7 @@ void OutputRun::ReportPhotos(const PhotoTimes& times) {
 }
 
 void OutputRun::Finish(const QStringList& headerLines,
-                       std::future<std::optional<StartCheck::Result>> startCheck) {
+                       WorkOffThisCore<std::optional<StartCheck::Result>>* startCheck) {
     // Written while the start check still runs; the report tells of the writing
     // in its place, after the check's line.
     const QString path = PhotologFilePath(settings_.photoPath, settings_.outputName);
@@ -385,8 +384,8 @@ void OutputRun::Finish(const QStringList& headerLines,
     } catch (const PhotologWriteError&) {
         writeFailure = std::current_exception();
     }
-    if (startCheck.valid())
-        result_.startCheck = startCheck.get();
+    if (startCheck)
+        result_.startCheck = startCheck->Get();
     view_.AddMemoLine(QStringLiteral("------------------"));
     view_.AddMemoLine(GapLine(result_.matching, lookup_));
     if (result_.startCheck)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Matching.h"
+#include "OtherCore.h"
 #include "PhotoTimeSource.h"
 #include "StartCheck.h"
 #include "TriggerTable.h"
@@ -10,7 +11,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -155,9 +155,10 @@ private:
     QString NoTimeReason(const QString& path) const;
     // Why a photo was not paired, or nothing to add.
     QString UnpairedReason(const QString& folder, const QString& name, double takenTime);
-    // Writes the photo log and ends the report with the start check's outcome.
+    // Writes the photo log and ends the report with the start check's outcome
+    // (none: no check).
     void Finish(const QStringList& headerLines,
-                std::future<std::optional<StartCheck::Result>> startCheck);
+                WorkOffThisCore<std::optional<StartCheck::Result>>* startCheck);
     // Reports the stop; nothing is written.
     OutputRunResult Stopped();
 

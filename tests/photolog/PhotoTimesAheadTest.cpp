@@ -1,5 +1,7 @@
 #include "PhotoTimesAhead.h"
 
+#include "OtherCore.h"
+
 #include <gtest/gtest.h>
 
 #if defined(__linux__)
@@ -10,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -255,6 +258,45 @@ TEST(PhotoTimesAheadCores, HelpersAreKeptOffTheCoreOfTheThreadThatStartsThem) {
     ASSERT_FALSE(helperCores.empty());
     for (const auto& [helper, cores] : helperCores)
         EXPECT_EQ(cores, CPU_COUNT(&all) - 1);
+}
+#endif
+
+// The start check runs this way beside the report, using what the run holds:
+// left without a Get (a run stopped meanwhile), it must still be over when
+// it ends.
+TEST(WorkOffThisCore, GivesTheResultOrTheErrorAndIsOverWhenItEnds) {
+    EXPECT_EQ(WorkOffThisCore<int>([] { return 42; }).Get(), 42);
+    EXPECT_THROW(WorkOffThisCore<int>([]() -> int { throw std::runtime_error("no"); }).Get(),
+                 std::runtime_error);
+    bool done = false;
+    {
+        WorkOffThisCore<int> unclaimed([&done] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            done = true;
+            return 0;
+        });
+    }
+    EXPECT_TRUE(done);
+}
+
+#if defined(__linux__)
+TEST(WorkOffThisCore, RunsOffTheCoreOfTheThreadThatStartsIt) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 2)
+        GTEST_SKIP() << "one core only";
+    std::promise<void> started;
+    const std::shared_future<void> sent = started.get_future().share();
+    // The work looks once its starter has sent it away.
+    WorkOffThisCore<int> work([sent] {
+        sent.wait();
+        cpu_set_t mine;
+        CPU_ZERO(&mine);
+        sched_getaffinity(0, sizeof mine, &mine);
+        return CPU_COUNT(&mine);
+    });
+    started.set_value();
+    EXPECT_EQ(work.Get(), CPU_COUNT(&all) - 1);
 }
 #endif
 
