@@ -21,6 +21,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -80,6 +81,18 @@ std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char* argv[],
     return app;
 }
 
+// A finished run leaves nothing to tidy but the process: its memory and the
+// libraries' own state, which the system takes back whole, faster than the
+// destructors take them apart. Only the output waits in buffers. A build with
+// the leak checker ends as usual, so that it sees what is left.
+int EndOfRun(int status) {
+#if !defined(__SANITIZE_ADDRESS__)
+    std::fflush(nullptr);
+    std::_Exit(status);
+#endif
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -116,7 +129,7 @@ int main(int argc, char* argv[]) {
         // The photo folder is listed while Qt starts.
         RunPreparation preparation(options);
         app = MakeApplication(argc, argv, arguments);
-        return RunCliJob(options, preparation, InterruptRequested);
+        return EndOfRun(RunCliJob(options, preparation, InterruptRequested));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quindle-cli: %s\n", error.what());
     }
