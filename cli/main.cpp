@@ -84,9 +84,11 @@ std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char* argv[],
 // A finished run leaves nothing to tidy but the process: its memory and the
 // libraries' own state, which the system takes back whole, faster than the
 // destructors take them apart. Only the output waits in buffers. A build with
-// the leak checker ends as usual, so that it sees what is left.
+// the leak checker ends as usual, so that it sees what is left; so does
+// Windows, where ending a process at once still runs each library's own
+// ending code, beside threads still ending (under wine it once crashed there).
 int EndOfRun(int status) {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
     std::fflush(nullptr);
     std::_Exit(status);
 #endif
