@@ -154,7 +154,9 @@ void TFMain::CreateComponents() {
     ImageList1 = new TImageList(QStringLiteral("ImageList1"), this);
     OpenDialog =
         new TOpenDialog(QStringLiteral("OpenDialog"), QStringLiteral("Select Trigger-Log File..."),
-                        QStringLiteral("Triggerfile (*.TXT)|*.TXT"), this);
+                        QStringLiteral("Triggerfile (*.TXT)|*.TXT|Trigger logs (*.txt *.bin *.log "
+                                       "*.ulg *.mrk)|*.txt;*.bin;*.log;*.ulg;*.mrk"),
+                        this);
     MultiLang = new TMultiLang(this);
     MultiLang->setObjectName(QStringLiteral("MultiLang"));
     MultiLang->SetLogTextOnly(false);
@@ -374,7 +376,10 @@ void TFMain::RzButton1Click() {
     if (!OpenDialog->Execute(this))
         return;
     OpenDialog->InitialDir = ToNativeSeparators(FolderOf(OpenDialog->FileName));
-    if (!LoadTriggerLog(OpenDialog->FileName)) {
+    const LogLoad load = LoadTriggerLog(OpenDialog->FileName);
+    if (load == LogLoad::Cancelled)
+        return;
+    if (load == LogLoad::Failed) {
         HideLaterPages();
         return;
     }
@@ -393,10 +398,13 @@ void TFMain::HideLaterPages() {
     TabCreateOutput->SetTabVisible(false);
 }
 
-bool TFMain::LoadTriggerLog(const QString& path) {
+TFMain::LogLoad TFMain::LoadTriggerLog(const QString& path) {
     // Read first: a file that cannot be read changes nothing, so the table of
     // the last load stays in view on the pages that are still open.
-    TriggerLogParse parse = ReadLogStoppableByEsc(path);
+    std::optional<TriggerLogParse> read = ReadLogStoppableByEsc(path);
+    if (!read)
+        return LogLoad::Cancelled;
+    TriggerLogParse& parse = *read;
     Grid->hide();
     Panel1->hide();
     if (!parse.table) {
@@ -405,11 +413,26 @@ bool TFMain::LoadTriggerLog(const QString& path) {
                        MultiLang->GetText(QStringLiteral("Unexpected fileformat!")) +
                            QLatin1Char('\n') + ProblemText(parse, Lookup()),
                        caption, QMessageBox::Critical);
-        return false;
+        return LogLoad::Failed;
     }
     logPath_ = path;
+    logNotes_ = std::move(parse.notes);
     ShowLoadedTable(std::move(*parse.table));
-    return true;
+    return LogLoad::Loaded;
+}
+
+std::optional<int> TFMain::ChooseCamera(const std::vector<CameraInstance>& cameras) {
+    QStringList buttons;
+    for (const CameraInstance& camera : cameras)
+        buttons << MultiLang->GetText(QStringLiteral("Camera %1 (%2 events)"))
+                       .arg(camera.instance)
+                       .arg(camera.events);
+    const int chosen = ShowChoiceBox(
+        this, MultiLang->GetText(QStringLiteral("The log records several cameras. Which one took the photos?")),
+        buttons);
+    if (chosen < 0 || chosen >= static_cast<int>(cameras.size()))
+        return std::nullopt;
+    return cameras[static_cast<size_t>(chosen)].instance;
 }
 
 int TFMain::SetLogReadEventIntervalForTests(int milliseconds) {
@@ -420,19 +443,24 @@ TextLookup TFMain::Lookup() const {
     return [multiLang = MultiLang](const QString& text) { return multiLang->GetText(text); };
 }
 
-TriggerLogParse TFMain::ReadLogStoppableByEsc(const QString& path) {
+std::optional<TriggerLogParse> TFMain::ReadLogStoppableByEsc(const QString& path) {
     const QScopedValueRollback<bool> active(logReadActive_, true);
     StopRequested = 0;
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     try {
-        return ReadTriggerLogFile(path, [&sinceEvents] {
-            if (sinceEvents.elapsed() >= LogReadEventIntervalMs) {
-                QCoreApplication::processEvents();
-                sinceEvents.restart();
-            }
-            return StopRequested != 0;
-        });
+        return ReadAnyTriggerLogFile(
+            path,
+            [&sinceEvents] {
+                if (sinceEvents.elapsed() >= LogReadEventIntervalMs) {
+                    QCoreApplication::processEvents();
+                    sinceEvents.restart();
+                }
+                return StopRequested != 0;
+            },
+            [this](const std::vector<CameraInstance>& cameras) { return ChooseCamera(cameras); });
+    } catch (const CameraChoiceCancelled&) {
+        return std::nullopt;
     } catch (const TriggerLogFileError& error) {
         throw std::runtime_error(error.Text(Lookup()).toStdString());
     } catch (const TriggerLogStopped&) {

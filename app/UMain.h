@@ -5,12 +5,15 @@
 #include "MatchingView.h"
 #include "OutputRun.h"
 #include "SettingsStorage.h"
+#include "AnyTriggerLog.h"
 #include "TriggerLogReader.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class TMultiLang;
 class TriggerTable;
@@ -109,10 +112,12 @@ public:
     // The row tail of a table row, or empty text while no photo is chosen.
     QString BuildPreviewRow(int row);
 
-    // Reads a trigger log into the table; false when the load failed and the
-    // error was shown. Errors in reading the file itself, and ESC while it is
-    // read, are thrown; the table of the last load stays.
-    bool LoadTriggerLog(const QString& path);
+    // Reads a trigger log of any kind into the table; Failed when the load
+    // failed and the error was shown, Cancelled when the user chose no camera of
+    // a log that records several. Errors in reading the file itself, and ESC
+    // while it is read, are thrown. Unless Loaded, the table of the last load stays.
+    enum class LogLoad { Loaded, Failed, Cancelled };
+    LogLoad LoadTriggerLog(const QString& path);
     // How long a log is read before pending events run; tests make it 0.
     // Returns the interval before.
     static int SetLogReadEventIntervalForTests(int milliseconds);
@@ -136,7 +141,9 @@ private:
     void BindHandlers();
     void AddDefaultButton(TTabSheet* page, TRzButton* button);
     void ShowLoadedTable(TriggerTableData data);
-    TriggerLogParse ReadLogStoppableByEsc(const QString& path);
+    // Nothing when the user cancelled the choice of a camera.
+    std::optional<TriggerLogParse> ReadLogStoppableByEsc(const QString& path);
+    std::optional<int> ChooseCamera(const std::vector<CameraInstance>& cameras);
     TextLookup Lookup() const;
     void SetStartCounterRange();
     void BindColumnSwitch(QCheckBox* box);
@@ -165,6 +172,7 @@ private:
     bool outputRunActive_ = false; // refuses a second start from pending events
     bool logReadActive_ = false;   // the same for reading a log
     QString logPath_;              // the log the table was read from
+    std::vector<LogNote> logNotes_; // what its reading counted, for the report
     std::shared_ptr<const MatchingPlot> matchingPlot_;
     QPointer<TMatchingWindow> matchingWindow_;
 };

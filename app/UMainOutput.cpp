@@ -155,6 +155,7 @@ std::optional<StartCheck::Result> TFMain::RunOutputFile() {
     settings.startCounter = EFirstPosition->value();
     settings.outputName = EOutputName->text();
     settings.logPath = logPath_;
+    settings.logNotes = NoteTexts(logNotes_, Lookup());
     settings.dataFormat = CBDataFormat->currentIndex();
     settings.dataSeperator = CBSeperator->currentIndex();
     settings.switches = ColumnSwitchStates();

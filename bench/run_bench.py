@@ -13,6 +13,7 @@ Usage: run_bench.py BUILD_FOLDER [--rounds N]
 import argparse
 import json
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -23,6 +24,9 @@ from pathlib import Path
 from typing import Callable, Optional
 
 LOG_LINES = (100_000, 1_000_000)
+# The flight logs of bench_flightlog_inputs, each with this many camera events.
+FLIGHT_LOG_EVENTS = 2000
+FOXGLOVE_ULOG = "@foxglove/ulog@2.3.2"
 PHOTOS = 2000
 # Turns a round of an output run and its floor, each a process of a few tens of ms.
 PROCESS_PAIRS = 5
@@ -31,6 +35,12 @@ GEOTAG_PHOTOS = 300
 GEOTAG_TAGS = ("GPSVersionID", "GPSLatitudeRef", "GPSLatitude", "GPSLongitudeRef", "GPSLongitude",
                "GPSAltitudeRef", "GPSAltitude", "GPSImgDirectionRef", "GPSImgDirection",
                "GPSMapDatum")
+# Runs a program and prints its first word of output and its peak memory (KiB).
+PEAK_OF_CHILD = """
+import resource, subprocess, sys
+out = subprocess.run(sys.argv[1:], check=True, capture_output=True, text=True).stdout
+print(out.split()[0], resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
+"""
 PANDAS_LOAD = """
 import sys, time
 import pandas
@@ -73,6 +83,7 @@ class Harness:
                         QT_QPA_PLATFORM="offscreen")
         self.round_samples = {}  # of the *_together measurements, for the current round
         self.geotag_out = self.inputs / "geotagged"
+        self.flight_logs = self.inputs / "flightlogs"
 
     def make_inputs(self):
         print("Making the inputs in", self.inputs, flush=True)
@@ -84,6 +95,8 @@ class Harness:
         self.camera = self.flight_in(f"camera_flight_{PHOTOS}", PHOTOS)
         self.one_photo = self.flight_in("flight_1", 1)
         self.geotagged = self.flight_in(f"camera_flight_{GEOTAG_PHOTOS}", GEOTAG_PHOTOS)
+        subprocess.run([str(self.bin / "bench_flightlog_inputs"), str(self.flight_logs)],
+                       env=self.env, check=True, stdout=subprocess.DEVNULL)
 
     def flight_in(self, name: str, count: int) -> Flight:
         folder = self.inputs / name
@@ -225,6 +238,62 @@ class Harness:
                        env=self.env, check=True)
         (self.geotagged.photo_folder / "photolog.txt").unlink(missing_ok=True)
 
+    # --- flight logs: the camera events of a log of a gigabyte, and the floor of
+    # reading its bytes; peak memory from the process's own accounting.
+
+    def flight_log(self, name: str) -> Path:
+        return self.flight_logs / name
+
+    def flight_log_read(self, name: str) -> Sample:
+        command = [str(self.bin / "bench_flightlog_read"), str(self.flight_log(name))]
+        start = time.perf_counter()
+        result = subprocess.run(command, env=self.env, capture_output=True, text=True)
+        seconds = time.perf_counter() - start
+        if result.returncode != 0 or result.stdout.split()[:1] != [str(FLIGHT_LOG_EVENTS)]:
+            raise RuntimeError(f"bench_flightlog_read {name}: {result.stdout.strip()} "
+                               f"{result.stderr.strip()}")
+        return Sample(seconds, {})
+
+    def flight_log_peak(self, name: str) -> Sample:
+        """Peak memory in a process of its own, so that no larger run before counts."""
+        command = [sys.executable, "-c", PEAK_OF_CHILD, str(self.bin / "bench_flightlog_read"),
+                   str(self.flight_log(name))]
+        result = subprocess.run(command, env=self.env, check=True, capture_output=True,
+                                text=True)
+        events, peak_kib = result.stdout.split()
+        if events != str(FLIGHT_LOG_EVENTS):
+            raise RuntimeError(f"bench_flightlog_read {name}: {result.stdout.strip()}")
+        return Sample(0.0, {"peak_bytes": int(peak_kib) * 1024,
+                            "file_bytes": self.flight_log(name).stat().st_size})
+
+    def file_read(self, name: str) -> Sample:
+        return Sample(self.wall([str(self.bin / "bench_file_read"),
+                                 str(self.flight_log(name))]), {})
+
+    def foxglove(self, name: str) -> Sample:
+        """@foxglove/ulog through the distribution's node, installed once with npm."""
+        folder = self.inputs / "foxglove"
+        node = needed("node", "nodejs")
+        if not (folder / "node_modules" / "@foxglove" / "ulog").exists():
+            folder.mkdir(parents=True, exist_ok=True)
+            installed = subprocess.run(
+                [needed("npm", "npm"), "install", "--prefix", str(folder), "--no-audit",
+                 "--no-fund", FOXGLOVE_ULOG], capture_output=True, text=True)
+            if installed.returncode != 0:
+                raise Skipped(f"npm could not install {FOXGLOVE_ULOG}")
+        script = folder / "camera_events.mjs"
+        shutil.copyfile(Path(__file__).parent / "flightlogs" / "foxglove_camera_events.mjs",
+                        script)
+        result = subprocess.run([node, str(script), str(self.flight_log(name))],
+                                capture_output=True, text=True)
+        if result.returncode != 0:
+            raise RuntimeError(f"@foxglove/ulog: {result.stderr.strip()[-500:]}")
+        events, seconds = result.stdout.split()
+        # An independent reader finds the same events in the file Quindle reads.
+        if events != str(FLIGHT_LOG_EVENTS):
+            raise RuntimeError(f"@foxglove/ulog found {events} camera events in {name}")
+        return Sample(float(seconds), {})
+
     def floor_read(self, flight: Flight) -> Sample:
         return Sample(self.wall([str(self.bin / "bench_floor_read"),
                                  str(flight.photo_folder)]) / len(flight.photos), {})
@@ -301,6 +370,10 @@ def measurements(h: Harness) -> dict:
     together = h.gbench_together
     small_runs = {"quindle-cli": lambda: h.quindle_cli(h.small),
                   "floor": lambda: h.floor_read(h.small)}
+    dataflash_runs = {"dataflash 1G": lambda: h.flight_log_read("dataflash_1g.bin"),
+                      "read dataflash 1G": lambda: h.file_read("dataflash_1g.bin")}
+    ulog_runs = {"ulog 1G": lambda: h.flight_log_read("ulog_1g.ulg"),
+                 "read ulog 1G": lambda: h.file_read("ulog_1g.ulg")}
     camera_runs = {"quindle-cli camera": lambda: h.quindle_cli(h.camera),
                    "floor camera": lambda: h.floor_read(h.camera)}
     return {
@@ -327,6 +400,14 @@ def measurements(h: Harness) -> dict:
         "pairing and start check 1 Hz 100k":
             lambda: g("bench_photolog", "BM_PairingAndStartCheckOneSecond/100000"),
         "lookup": h.lookup,
+        "dataflash 1G": lambda: h.processes_together(dataflash_runs, "dataflash 1G"),
+        "read dataflash 1G": lambda: h.processes_together(dataflash_runs, "read dataflash 1G"),
+        "ulog 1G": lambda: h.processes_together(ulog_runs, "ulog 1G"),
+        "read ulog 1G": lambda: h.processes_together(ulog_runs, "read ulog 1G"),
+        "ulog 100M": lambda: h.flight_log_read("ulog_100m.ulg"),
+        "foxglove 100M": lambda: h.foxglove("ulog_100m.ulg"),
+        "dataflash 2G peak": lambda: h.flight_log_peak("dataflash_2g.bin"),
+        "ulog 2G peak": lambda: h.flight_log_peak("ulog_2g.ulg"),
         "geotag": h.quindle_geotag,
         "exiftool geotag": h.exiftool_geotag,
         "plain copy": h.plain_copy,
@@ -380,6 +461,21 @@ FIGURES = [
            lambda r: r >= 3),
     Figure(f"Geotag {GEOTAG_PHOTOS} camera photos vs plain copy", "geotag", "plain copy",
            "cp", lambda q, a: q.seconds / a.seconds, "<= 2x", lambda r: r <= 2),
+    Figure("Camera events from a 1 GB DataFlash log vs reading the file (warm)", "dataflash 1G",
+           "read dataflash 1G", "read 1 MiB pieces", lambda q, a: q.seconds / a.seconds,
+           "<= 1.5x", lambda r: r <= 1.5),
+    Figure("Camera events from a 1 GB ULog vs reading the file (warm)", "ulog 1G",
+           "read ulog 1G", "read 1 MiB pieces", lambda q, a: q.seconds / a.seconds,
+           "<= 1.5x", lambda r: r <= 1.5),
+    Figure("Camera events from a 100 MB ULog vs @foxglove/ulog (node)", "ulog 100M",
+           "foxglove 100M", "@foxglove/ulog", lambda q, a: a.seconds / q.seconds,
+           ">= 20x faster", lambda r: r >= 20),
+    Figure("Camera events from a 2 GB DataFlash log, peak memory", "dataflash 2G peak", None,
+           "file size", lambda q, a: q.counters["peak_bytes"] / 1e6, "< 200 MB",
+           lambda r: r < 200, unit="peak"),
+    Figure("Camera events from a 2 GB ULog, peak memory", "ulog 2G peak", None,
+           "file size", lambda q, a: q.counters["peak_bytes"] / 1e6, "< 200 MB",
+           lambda r: r < 200, unit="peak"),
     Figure("Language lookup, 5,000-line file (slowest, CPU time)", "lookup", None, "-",
            lambda q, a: q.seconds / 1e-6, "<= 1 us", lambda r: r <= 1, unit="lookup"),
 ]
@@ -424,7 +520,7 @@ def shown_time(seconds: float) -> str:
 
 
 def shown(figure: Figure, sample: Sample, anchor: bool) -> str:
-    if figure.unit == "memory":
+    if figure.unit in ("memory", "peak"):
         key = "file_bytes" if anchor else "peak_bytes"
         return f"{sample.counters[key] / 2**20:.0f} MiB"
     text = shown_time(sample.seconds)
@@ -446,7 +542,7 @@ def table(samples: dict) -> tuple:
             continue
         qm = median(q)
         am = median(a) if a else None
-        if f.unit == "memory":
+        if f.unit in ("memory", "peak"):
             anchor_text = shown(f, qm, True)
         elif am is None:
             anchor_text = "-"
@@ -455,7 +551,8 @@ def table(samples: dict) -> tuple:
         ratio = f.ratio(qm, am)
         met = f.met(ratio)
         all_met = all_met and met
-        ratio_text = f"{ratio:.3g}" + {"lookup": " us", "seconds": " s"}.get(f.unit, "x")
+        ratio_text = f"{ratio:.3g}" + {"lookup": " us", "seconds": " s",
+                                       "peak": " MB"}.get(f.unit, "x")
         rows.append((f.name, shown(f, qm, False), anchor_text, ratio_text, f.target,
                      "met" if met else "NOT MET"))
     widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
@@ -475,6 +572,8 @@ def main() -> int:
     for flight in (harness.small, harness.camera):
         harness.quindle_cli(flight)
         harness.floor_read(flight)
+    for name in ("dataflash_1g.bin", "ulog_1g.ulg", "ulog_100m.ulg"):
+        harness.file_read(name)
     harness.plain_copy()
     samples = run_rounds(harness, args.rounds)
     text, all_met = table(samples)

@@ -10,6 +10,7 @@
 #include "Multilang.h"
 #include "OutputRun.h"
 #include "PhotoPaths.h"
+#include "AnyTriggerLog.h"
 #include "TriggerLogReader.h"
 #include "TriggerTable.h"
 
@@ -99,12 +100,41 @@ TextLookup LookupOf(TMultiLang& multiLang) {
     return [&multiLang](const QString& text) { return multiLang.GetText(text); };
 }
 
-// Ctrl-C stops the reading too (TriggerLogStopped).
-void LoadLog(TriggerTable& table, const QString& path, TMultiLang& multiLang,
-             const std::atomic<bool>& stopFlag) {
+// A log that records several cameras, run without a camera named or with one
+// it does not record: a usage error, with the cameras it has.
+struct CameraNotChosen {
+    QString message;
+};
+
+CameraChoice CliCameraChoice(const CliOptions& options, TMultiLang& multiLang) {
+    return [&options, &multiLang](const std::vector<CameraInstance>& cameras) -> std::optional<int> {
+        const auto named = [&options](const CameraInstance& camera) {
+            return options.camera == camera.instance;
+        };
+        if (options.camera && std::any_of(cameras.begin(), cameras.end(), named))
+            return options.camera;
+        QStringList listed;
+        for (const CameraInstance& camera : cameras)
+            listed << multiLang.GetText(QStringLiteral("Camera %1 (%2 events)"))
+                          .arg(camera.instance)
+                          .arg(camera.events);
+        const QString key = options.camera
+                                ? QStringLiteral("The log records no such camera. Choose one with --camera N:")
+                                : QStringLiteral("The log records several cameras. Choose one with --camera N:");
+        throw CameraNotChosen{multiLang.GetText(key) + QLatin1Char(' ') +
+                              listed.join(QStringLiteral(", "))};
+    };
+}
+
+// Ctrl-C stops the reading too (TriggerLogStopped). Returns what the reading
+// counted, for the report.
+QStringList LoadLog(TriggerTable& table, const CliOptions& options, TMultiLang& multiLang,
+                    const std::atomic<bool>& stopFlag) {
     TriggerLogParse parse;
     try {
-        parse = ReadTriggerLogFile(path, [&stopFlag] { return stopFlag.load(); });
+        parse = ReadAnyTriggerLogFile(
+            options.logPath, [&stopFlag] { return stopFlag.load(); },
+            CliCameraChoice(options, multiLang));
     } catch (const TriggerLogFileError& error) {
         throw BadInput{error.Text(LookupOf(multiLang))};
     }
@@ -113,6 +143,7 @@ void LoadLog(TriggerTable& table, const QString& path, TMultiLang& multiLang,
         throw BadInput{multiLang.GetText(QStringLiteral("Unexpected fileformat!")) +
                        QLatin1Char('\n') + ProblemText(parse, LookupOf(multiLang))};
     table.ReplaceData(std::move(*parse.table));
+    return NoteTexts(parse.notes, LookupOf(multiLang));
 }
 
 // The program's own texts are English, which needs no file.
@@ -135,13 +166,14 @@ bool StderrIsTerminal() {
 }
 
 OutputRunResult RunOutput(const TriggerTable& table, const CliOptions& options,
-                          const Layout& layout, double startCounter, TMultiLang& multiLang,
-                          OutputRunView& view, PhotoFolderReading* begun) {
+                          const Layout& layout, double startCounter, const QStringList& logNotes,
+                          TMultiLang& multiLang, OutputRunView& view, PhotoFolderReading* begun) {
     OutputRunSettings settings;
     settings.photoPath = AbsolutePhotoPath(options);
     settings.startCounter = startCounter;
     settings.outputName = options.outputName;
     settings.logPath = options.logPath;
+    settings.logNotes = logNotes;
     settings.dataFormat = options.dataFormat;
     settings.dataSeperator = layout.dataSeperator;
     settings.switches = layout.switches;
@@ -232,7 +264,7 @@ CliExitStatus RunCliJob(const CliOptions& options, RunPreparation& preparation,
             throw BadInput{multiLang.GetText(QStringLiteral("Photo not found:")) +
                            QStringLiteral(" ") + options.photoPath};
         TriggerTable table;
-        LoadLog(table, options.logPath, multiLang, stopFlag);
+        const QStringList logNotes = LoadLog(table, options, multiLang, stopFlag);
         // Counters are read as loaded, before the layout moves the columns.
         const double startCounter = StartCounter(table, options, multiLang);
         const Layout layout = ApplyLayout(table, options, multiLang);
@@ -242,7 +274,7 @@ CliExitStatus RunCliJob(const CliOptions& options, RunPreparation& preparation,
         PhotoFolderReading* const begun = preparation.Ready();
         ConsoleRunView view(stopFlag, !options.quiet, StderrIsTerminal());
         const OutputRunResult result =
-            RunOutput(table, options, layout, startCounter, multiLang, view, begun);
+            RunOutput(table, options, layout, startCounter, logNotes, multiLang, view, begun);
         if (result.stopped)
             return kExitInterrupted;
         // The photo log keeps the user's counter; a better one is only advised.
@@ -260,6 +292,9 @@ CliExitStatus RunCliJob(const CliOptions& options, RunPreparation& preparation,
         return kExitInterrupted;
     } catch (const BadInput& bad) {
         PrintError(bad.message);
+    } catch (const CameraNotChosen& notChosen) {
+        PrintError(notChosen.message);
+        return kExitUsage;
     } catch (const std::exception& error) {
         PrintError(QString::fromUtf8(error.what()));
     }

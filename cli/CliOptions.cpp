@@ -18,6 +18,7 @@ QList<QCommandLineOption> OptionList() {
         {QStringLiteral("log"), {}, QStringLiteral("LOG")},
         {QStringLiteral("photo"), {}, QStringLiteral("PHOTO")},
         {QStringLiteral("start"), {}, QStringLiteral("N")},
+        {QStringLiteral("camera"), {}, QStringLiteral("N")},
         {QStringLiteral("format"), {}, QStringLiteral("FORMAT")},
         {QStringLiteral("separator"), {}, QStringLiteral("SEPARATOR")},
         {QStringLiteral("columns"), {}, QStringLiteral("NAMES")},
@@ -66,11 +67,12 @@ std::optional<CliUsageError> ReadColumns(const QString& text, QStringList& colum
 
 std::variant<CliOptions, CliUsageError> ReadOptions(const QCommandLineParser& parser) {
     CliOptions options;
-    QString start, format, separator, columns;
+    QString start, camera, format, separator, columns;
     for (auto [name, value] :
          {std::pair<QString, QString*>{QStringLiteral("log"), &options.logPath},
           {QStringLiteral("photo"), &options.photoPath},
           {QStringLiteral("start"), &start},
+          {QStringLiteral("camera"), &camera},
           {QStringLiteral("format"), &format},
           {QStringLiteral("separator"), &separator},
           {QStringLiteral("columns"), &columns},
@@ -96,6 +98,13 @@ std::variant<CliOptions, CliUsageError> ReadOptions(const QCommandLineParser& pa
         if (!ok)
             return CliUsageError{
                 QStringLiteral("--start needs a whole number, not \"%1\"").arg(start)};
+    }
+    if (!camera.isEmpty()) {
+        bool ok = false;
+        options.camera = camera.toInt(&ok);
+        if (!ok || *options.camera < 0)
+            return CliUsageError{
+                QStringLiteral("--camera needs a camera number, not \"%1\"").arg(camera)};
     }
 
     // Naming columns or a separator is what the window calls a user-defined
@@ -165,7 +174,7 @@ std::variant<CliOptions, CliUsageError> ParseCliArguments(const QStringList& arg
 
 QString CliSynopsis() {
     return QStringLiteral(
-        "Usage: quindle-cli --log LOG --photo PHOTO [--start N]\n"
+        "Usage: quindle-cli --log LOG --photo PHOTO [--start N] [--camera N]\n"
         "                   [--format agisoft|pix4d|user|odm]\n"
         "                   [--separator tab|comma|semicolon|space]\n"
         "                   [--columns NAME,NAME,...] [--output NAME] [--file-time]\n"
@@ -178,7 +187,11 @@ QString CliUsageText() {
            QStringLiteral(
                "Pairs the photos in PHOTO's folder with the trigger events of LOG, PHOTO being\n"
                "the photo taken at event N (default: the first event), and writes the photo\n"
-               "log NAME (default photolog.txt) into that folder.\n"
+               "log NAME (default photolog.txt) into that folder. LOG is a trigger log, an\n"
+               "ArduPilot DataFlash log (.bin or text .log), a PX4 ULog (.ulg) or a DJI\n"
+               "timestamp file (.MRK), told apart by their content.\n"
+               "  --camera     the camera (instance number) whose events to use, in a log\n"
+               "               that records several\n"
                "  --format     layout of the photo log; default agisoft; odm: OpenDroneMap's\n"
                "               image geolocation file (name it geo.txt with --output)\n"
                "  --output     a plain file name, neither a photo's nor the log's; an\n"

@@ -13,6 +13,7 @@ struct CliOptions {
     QString logPath;
     QString photoPath;
     std::optional<double> startCounter; // none: the first event's counter
+    std::optional<int> camera;          // a flight log's camera instance; none: its only one
     DataFormat dataFormat = Agisoft;
     DataSeperator dataSeperator = Tabulator;
     QStringList columns; // the written columns in order, for UserDefined

@@ -188,6 +188,8 @@ void OutputRun::ReportUnreadableNames(const QStringList& names) {
 }
 
 void OutputRun::ReportSettings(const QString& shownFolder, double difference) {
+    for (const QString& note : settings_.logNotes)
+        view_.AddMemoLine(note);
     view_.AddMemoLine(Text("Using Path:") + QLatin1Char(' ') + shownFolder);
     view_.AddMemoLine(PhotoTimeOriginLine());
     view_.AddMemoLine(Text("Time Difference:") + QLatin1Char(' ') + TimeDisplay(difference));

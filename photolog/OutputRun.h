@@ -52,6 +52,7 @@ struct OutputRunSettings {
     double startCounter = 1; // names the trigger event the selected photo was taken at
     QString outputName;      // the photo log's name in the photo folder
     QString logPath;         // the trigger log the table was read from
+    QStringList logNotes;    // what reading it counted or chose, for the report
     int dataFormat = 0;
     int dataSeperator = 0;
     std::vector<bool> switches; // per column position: written or not

@@ -1,5 +1,7 @@
 #include "SampleFlight.h"
 
+#include "SampleFlightLogs.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -253,24 +255,40 @@ SampleFlight WriteSampleFlight(const QString& folder, const SampleFlightPlan& pl
     if (!root.mkpath(QStringLiteral("photos")))
         Fail(QStringLiteral("cannot create %1/photos").arg(folder));
     flight.photoFolder = root.absoluteFilePath(QStringLiteral("photos")) + QLatin1Char('/');
-    flight.logPath = root.absoluteFilePath(plan.logName);
+    const bool semicolonLog = plan.logger == TriggerLogger::Semicolon;
+    flight.logPath = root.absoluteFilePath(
+        semicolonLog ? plan.logName : SampleFlightLogName(plan.logger, plan.firstTrigger));
 
     const bool lawnMower = plan.pattern == FlightPattern::LawnMower;
     for (int event = 1; event <= plan.events; ++event) {
         const int turns = lawnMower ? (event - 1) / std::max(plan.eventsPerLeg, 1) : 0;
-        flight.triggerTimes.push_back(plan.firstTrigger.addSecs(
-            qint64(event - 1) * plan.secondsBetweenEvents + qint64(turns) * plan.turnPauseSeconds));
+        // Flight logs time their events to the millisecond.
+        const qint64 ms = semicolonLog ? 0 : (event * 173) % 400;
+        flight.triggerTimes.push_back(plan.firstTrigger.addMSecs(
+            1000 * (qint64(event - 1) * plan.secondsBetweenEvents +
+                    qint64(turns) * plan.turnPauseSeconds) +
+            ms));
     }
     const std::vector<TriggerPosition> positions =
         lawnMower ? LawnMowerPositions(plan.events, plan.eventsPerLeg) : LinePositions(plan.events);
-    const QString logText = lawnMower
-                                ? TriggerLogText(flight.triggerTimes, positions, plan.firstCounter)
-                                : TriggerLogText(flight.triggerTimes, plan.firstCounter);
-    WriteBytes(flight.logPath, logText.toUtf8());
+    if (semicolonLog) {
+        const QString logText =
+            lawnMower ? TriggerLogText(flight.triggerTimes, positions, plan.firstCounter)
+                      : TriggerLogText(flight.triggerTimes, plan.firstCounter);
+        WriteBytes(flight.logPath, logText.toUtf8());
+    } else {
+        WriteBytes(flight.logPath,
+                   SampleFlightLogBytes(plan.logger,
+                                        SampleCameraEvents(flight.triggerTimes, positions,
+                                                           plan.firstCounter, plan.cameras)));
+    }
     GpsNoise noise;
 
     int number = plan.firstPhotoNumber;
-    const auto nextName = [&] {
+    int djiIndex = plan.firstCounter;
+    const auto nextName = [&](const QDateTime& cameraTime) {
+        if (plan.logger == TriggerLogger::Dji)
+            return DjiPhotoName(cameraTime, djiIndex++);
         const QString name = plan.photoPrefix +
                              QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')) +
                              plan.photoSuffix;
@@ -299,7 +317,7 @@ SampleFlight WriteSampleFlight(const QString& folder, const SampleFlightPlan& pl
         flight.photoEvents.push_back(event);
     };
     const auto takePhoto = [&](const QDateTime& logTime, int event) {
-        takePhotoNamed(nextName(), logTime, event);
+        takePhotoNamed(nextName(logTime.addMSecs(plan.cameraClockOffsetMs)), logTime, event);
     };
     for (int event = 1; event <= plan.events; ++event) {
         const QDateTime& logTime = flight.triggerTimes[size_t(event - 1)];

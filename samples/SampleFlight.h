@@ -15,6 +15,11 @@
 // parallel legs, turning at the end of each one (a lawn-mower pattern).
 enum class FlightPattern { Line, LawnMower };
 
+// Who wrote the trigger log: the semicolon logger, ArduPilot (its binary
+// DataFlash log or that log as text), PX4 (a ULog) or a DJI RTK drone (its
+// timestamp file, the photos named as DJI names them).
+enum class TriggerLogger { Semicolon, ArduPilot, ArduPilotText, Px4, Dji };
+
 // A made-up flight: one trigger event every few seconds in the log, one photo
 // per event taken by a camera whose clock runs apart from the log's.
 struct SampleFlightPlan {
@@ -33,6 +38,10 @@ struct SampleFlightPlan {
     bool cameraCounterWraps = false; // after 9999 the camera numbers from 0001 again
     QString photoSuffix = QStringLiteral(".JPG");
     QString logName = QStringLiteral("trigger.txt");
+    // Any other logger names its log its own way (logName is not used) and gives
+    // its events times with milliseconds.
+    TriggerLogger logger = TriggerLogger::Semicolon;
+    int cameras = 1; // ArduPilot: the cameras (instances) that record the events
     FlightPattern pattern = FlightPattern::Line;
     int eventsPerLeg = 8; // LawnMower: events on each leg
     int turnPauseSeconds = 0; // LawnMower: triggering stops this much longer in each turn

@@ -15,6 +15,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -34,6 +36,17 @@ SampleFlightPlan SurveyPlan() {
     return plan;
 }
 
+std::optional<TriggerLogger> LoggerNamed(const QString& name) {
+    static const std::pair<const char*, TriggerLogger> kLoggers[] = {
+        {"semicolon", TriggerLogger::Semicolon}, {"ardupilot", TriggerLogger::ArduPilot},
+        {"ardupilot-text", TriggerLogger::ArduPilotText}, {"px4", TriggerLogger::Px4},
+        {"dji", TriggerLogger::Dji}};
+    for (const auto& [known, logger] : kLoggers)
+        if (name == QLatin1String(known))
+            return logger;
+    return std::nullopt;
+}
+
 void Print(const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stdout);
 }
@@ -44,12 +57,15 @@ QString Native(const QString& path) {
 
 void Describe(const SampleFlightPlan& plan, const SampleFlight& flight) {
     const int lastCounter = plan.firstCounter + plan.events - 1;
-    Print(QStringLiteral("Trigger log: %1 (%2 events in %3 legs, counters %4..%5)\n")
+    const QString cameras =
+        plan.cameras > 1 ? QStringLiteral(", %1 cameras").arg(plan.cameras) : QString();
+    Print(QStringLiteral("Trigger log: %1 (%2 events in %3 legs, counters %4..%5%6)\n")
               .arg(Native(flight.logPath))
               .arg(plan.events)
               .arg((plan.events + plan.eventsPerLeg - 1) / plan.eventsPerLeg)
               .arg(plan.firstCounter)
-              .arg(lastCounter));
+              .arg(lastCounter)
+              .arg(cameras));
     if (plan.turnPauseSeconds > 0)
         Print(QStringLiteral("             triggering pauses %1 s longer in each turn\n")
                   .arg(plan.turnPauseSeconds));
@@ -80,7 +96,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Writes FOLDER/trigger.txt and the photos into FOLDER/photos."));
+        QStringLiteral("Writes FOLDER/trigger.txt (or the log --logger names) and the photos "
+                       "into FOLDER/photos."));
     const QCommandLineOption firstCounter(
         QStringLiteral("first-counter"),
         QStringLiteral("The log's counters start at N, as on a second flight on one log."),
@@ -110,11 +127,24 @@ int main(int argc, char* argv[]) {
         QStringLiteral("first-trigger-missed"),
         QStringLiteral("The camera missed the first trigger (instead of the %1th).")
             .arg(SurveyPlan().missedTrigger));
+    const QCommandLineOption logger(
+        QStringLiteral("logger"),
+        QStringLiteral("Who logs the events: semicolon (trigger.txt), ardupilot (a DataFlash "
+                       ".BIN), ardupilot-text (its text .log), px4 (a ULog .ulg) or dji (a "
+                       "timestamp .MRK, the photos named DJI_<time>_<index>_V.JPG)."),
+        QStringLiteral("KIND"), QStringLiteral("semicolon"));
+    const QCommandLineOption cameras(
+        QStringLiteral("cameras"),
+        QStringLiteral("With --logger ardupilot(-text): cameras that log each event (1)."),
+        QStringLiteral("N"), QStringLiteral("1"));
     parser.addOptions({firstCounter, events, interval, strayPhoto, wrappedCounter, cameraGps,
-                       turnPause, firstTriggerMissed});
+                       turnPause, firstTriggerMissed, logger, cameras});
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("Where to write."));
     const bool parsed = parser.parse(QCoreApplication::arguments());
     bool counterOk = false, eventsOk = false, intervalOk = false, pauseOk = false;
+    bool camerasOk = false;
+    const std::optional<TriggerLogger> loggerKind = LoggerNamed(parser.value(logger));
+    const int cameraCount = parser.value(cameras).toInt(&camerasOk);
     const int first = parser.value(firstCounter).toInt(&counterOk);
     const int eventCount = parser.value(events).toInt(&eventsOk);
     const int seconds = parser.value(interval).toInt(&intervalOk);
@@ -122,7 +152,8 @@ int main(int argc, char* argv[]) {
     // The flight's plan puts a missed trigger and an extra photo among the first 23.
     constexpr int kFewestEvents = 23;
     if (!parsed || !counterOk || !eventsOk || eventCount < kFewestEvents || !intervalOk ||
-        seconds < 1 || !pauseOk || pause < 0 || parser.positionalArguments().size() != 1) {
+        seconds < 1 || !pauseOk || pause < 0 || !loggerKind || !camerasOk || cameraCount < 1 ||
+        cameraCount > 8 || parser.positionalArguments().size() != 1) {
         std::fputs(parser.helpText().toLocal8Bit().constData(), stderr);
         return 2;
     }
@@ -133,6 +164,8 @@ int main(int argc, char* argv[]) {
         plan.secondsBetweenEvents = seconds;
         plan.turnPauseSeconds = pause;
         plan.cameraGps = parser.isSet(cameraGps);
+        plan.logger = *loggerKind;
+        plan.cameras = cameraCount;
         if (parser.isSet(firstTriggerMissed))
             plan.missedTrigger = 1;
         if (parser.isSet(strayPhoto))

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 BUILD=${FUZZ_BUILD:-build-fuzz}
 SECONDS_EACH=${FUZZ_SECONDS:-60}
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-TARGETS=${FUZZ_TARGETS:-"fuzz_trigger_log fuzz_event_time fuzz_language_file fuzz_exif_read_date fuzz_exif_thumbnail"}
+TARGETS=${FUZZ_TARGETS:-"fuzz_trigger_log fuzz_dataflash_binary fuzz_dataflash_text fuzz_ulog fuzz_dji_mrk fuzz_event_time fuzz_language_file fuzz_exif_read_date fuzz_exif_thumbnail"}
 
 cmake -S . -B "$BUILD" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUINDLE_FUZZ=ON -DQUINDLE_BUILD_TESTS=OFF -DQUINDLE_BUILD_BENCH=OFF

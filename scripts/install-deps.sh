@@ -130,6 +130,9 @@ if [ "${1:-}" = "bench" ]; then
             missing="$missing $p"
         fi
     done
+    # @foxglove/ulog, which the harness installs with npm, runs on Node.js; a
+    # Node.js of another source that brings its own npm serves as well.
+    command -v npm >/dev/null 2>&1 || missing="$missing nodejs npm"
     if [ -n "$missing" ] && [ "$(id -u)" -ne 0 ]; then
         echo "benchmark anchors missing:$missing (run as root to install them)" >&2
     elif [ -n "$missing" ]; then

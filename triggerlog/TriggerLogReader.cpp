@@ -150,8 +150,20 @@ TriggerLogFileError::TriggerLogFileError(const char* key, const QString& fileNam
     : std::runtime_error(TextWith(QString::fromUtf8(key), fileName, reason).toStdString()),
       key_(key), fileName_(fileName), reason_(reason) {}
 
+TriggerLogFileError::TriggerLogFileError(const char* key, const QString& fileName,
+                                         std::vector<LogNote> notes)
+    : std::runtime_error(TextWith(QString::fromUtf8(key), fileName, NotesText(notes, {}))
+                             .toStdString()),
+      key_(key), fileName_(fileName), notes_(std::move(notes)) {}
+
 QString TriggerLogFileError::Text(const TextLookup& lookup) const {
-    return TextWith(LookedUp(lookup, key_), fileName_, reason_);
+    return TextWith(LookedUp(lookup, key_), fileName_,
+                    notes_.empty() ? reason_ : NotesText(notes_, lookup));
+}
+
+QString TriggerLogFileError::NotesText(const std::vector<LogNote>& notes,
+                                       const TextLookup& lookup) {
+    return NoteTexts(notes, lookup).join(QStringLiteral("; "));
 }
 
 QString TriggerLogFileError::TextWith(const QString& key, const QString& fileName,
@@ -169,6 +181,18 @@ QString ProblemText(const TriggerLogParse& parse, const TextLookup& lookup) {
     // In one pass, so that a "%1" in the field stays as it is.
     return text.arg(QString::number(parse.problemLine), QString::number(parse.problemColumn),
                     QString::fromUtf8(parse.problemField));
+}
+
+QString NoteText(const LogNote& note, const TextLookup& lookup) {
+    const QString text = LookedUp(lookup, note.key);
+    return note.count < 0 ? text : text + QLatin1Char(' ') + QString::number(note.count);
+}
+
+QStringList NoteTexts(const std::vector<LogNote>& notes, const TextLookup& lookup) {
+    QStringList texts;
+    for (const LogNote& note : notes)
+        texts << NoteText(note, lookup);
+    return texts;
 }
 
 std::optional<LogPlace> LogPlaceOf(const TriggerTableData& table, int col, int row) {
@@ -256,9 +280,7 @@ TriggerLogParse ParseTriggerLog(std::string utf8Text, const StopCheck& stop) {
     return result;
 }
 
-TriggerLogParse ReadTriggerLogFile(const QString& path, const StopCheck& stop) {
-    const QString shown = QFileInfo(path).fileName();
-    RegularFile file(path);
+void ThrowUnlessOpen(const RegularFile& file, const QString& shown) {
     switch (file.Trouble()) {
     case RegularFile::Problem::None:
         break;
@@ -268,6 +290,12 @@ TriggerLogParse ReadTriggerLogFile(const QString& path, const StopCheck& stop) {
     case RegularFile::Problem::CannotOpen:
         throw TriggerLogFileError("Cannot open the trigger log:", shown, file.Reason());
     }
+}
+
+TriggerLogParse ReadTriggerLogFile(const QString& path, const StopCheck& stop) {
+    const QString shown = QFileInfo(path).fileName();
+    RegularFile file(path);
+    ThrowUnlessOpen(file, shown);
     try {
         return ReadOpenedLog(file, shown, stop);
     } catch (const std::bad_alloc&) {

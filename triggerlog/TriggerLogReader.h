@@ -1,14 +1,18 @@
 #pragma once
 
+#include "RegularFile.h"
 #include "TextLookup.h"
 #include "TriggerTable.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // Most columns a table may have: one switch slot each.
 constexpr int kMaxTriggerColumns = 100;
@@ -16,20 +20,34 @@ constexpr int kMaxTriggerColumns = 100;
 // Asked now and then while a log is read; true ends the reading.
 using StopCheck = std::function<bool()>;
 
+// A line the report adds about the log read: an English key that is looked up,
+// followed by a count when there is one (>= 0).
+struct LogNote {
+    const char* key = "";
+    std::int64_t count = -1;
+    bool operator==(const LogNote&) const = default;
+};
+QString NoteText(const LogNote& note, const TextLookup& lookup);
+QStringList NoteTexts(const std::vector<LogNote>& notes, const TextLookup& lookup);
+
 // A file that cannot be opened or read, is no regular file, is too large for
 // the memory or holds no line at all. The text is an English key that is
 // looked up, followed by the file's name and, where the system gave one, why.
 class TriggerLogFileError : public std::runtime_error {
 public:
     TriggerLogFileError(const char* key, const QString& fileName, const QString& reason = {});
+    // The reason given by what the reading counted (looked up too).
+    TriggerLogFileError(const char* key, const QString& fileName, std::vector<LogNote> notes);
     QString Text(const TextLookup& lookup) const;
 
 private:
     static QString TextWith(const QString& key, const QString& fileName, const QString& reason);
+    static QString NotesText(const std::vector<LogNote>& notes, const TextLookup& lookup);
 
     const char* key_;
     QString fileName_;
     QString reason_;
+    std::vector<LogNote> notes_;
 };
 
 // The reading was stopped on request.
@@ -47,6 +65,8 @@ struct TriggerLogParse {
     int problemLine = 0;   // 1-based line of the file, 0 when it concerns the whole file
     int problemColumn = 0; // 1-based column of the field, 0 when none
     std::string problemField;
+    // What the reading counted or chose that the report says (flight logs).
+    std::vector<LogNote> notes;
 };
 
 // What was wrong, looked up and with the line and column filled in.
@@ -56,6 +76,10 @@ QString ProblemText(const TriggerLogParse& parse, const TextLookup& lookup);
 // Throws TriggerLogFileError when the text holds no line at all, and
 // TriggerLogStopped when stop says so.
 TriggerLogParse ParseTriggerLog(std::string utf8Text, const StopCheck& stop = {});
+
+// Throws TriggerLogFileError naming the file (shown) when it did not open as a
+// regular file.
+void ThrowUnlessOpen(const RegularFile& file, const QString& shown);
 
 // Reads and decodes the file, then parses it. Throws TriggerLogFileError naming
 // the file when it is no regular file, cannot be read, is empty or does not fit

@@ -103,7 +103,7 @@ void BM_LoadIntoWindow(benchmark::State& state) {
     const QString path = BenchLogPath(static_cast<int>(state.range(0)));
     TFMain window;
     for (auto _ : state) {
-        if (!window.LoadTriggerLog(path))
+        if (window.LoadTriggerLog(path) != TFMain::LogLoad::Loaded)
             state.SkipWithError("load failed");
         QCoreApplication::processEvents();
     }
