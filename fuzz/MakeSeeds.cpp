@@ -1,9 +1,14 @@
 // Writes the fuzzers' seed corpora, one folder per fuzzer, from the project's own
 // sample generators: trigger logs of made-up flights, their time texts, language
-// lines, JPEGs with and without EXIF dates, geotagged and with EXIF thumbnails.
+// lines, JPEGs with and without EXIF dates, geotagged and with EXIF thumbnails,
+// and flight controllers' logs and RTK timestamp files in each form their writers know.
 
+#include "DataFlashWriter.h"
+#include "DjiMrkWriter.h"
 #include "GeotagCopy.h"
 #include "SampleFlight.h"
+#include "SampleFlightLogs.h"
+#include "ULogWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +19,9 @@
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,6 +56,54 @@ void WriteTriggerLogSeeds(const QString& folder) {
     WriteSeed(folder, "utf16le.txt", Utf16WithMark(line, QStringConverter::Utf16LE));
     WriteSeed(folder, "utf16be.txt", Utf16WithMark(line, QStringConverter::Utf16BE));
     WriteSeed(folder, "comma-decimals.txt", QString(line).replace(".", ",").toUtf8());
+}
+
+std::vector<CameraEvent> SurveyEvents(int cameras = 1) {
+    return SampleCameraEvents(TriggerTimes(6), LawnMowerPositions(6, 3), 1, cameras);
+}
+
+QByteArray Bytes(const std::string& bytes) {
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// Each form the writers know: the layouts of the firmware's history, TRIG rows,
+// rows before the fix, two cameras, and the records of other sensors between.
+void WriteDataFlashSeeds(const QString& folder, DataFlashForm form) {
+    int n = 0;
+    for (const DataFlashEra era : kDataFlashEras) {
+        DataFlashWriteOptions options;
+        options.era = era;
+        options.eventsBeforeFix = era == DataFlashEra::Since44 ? 2 : 0;
+        options.filler = era == DataFlashEra::Since2016 ? 3 : 0;
+        options.trigRowsOnly = era == DataFlashEra::Copter33;
+        options.gpsRecords = era != DataFlashEra::Copter31;
+        const std::vector<CameraEvent> events = SurveyEvents(era == DataFlashEra::Since44 ? 2 : 1);
+        std::string bytes;
+        WriteDataFlashLog(events, options, form, [&bytes](std::string_view piece) { bytes += piece; });
+        WriteSeed(folder, QString("%1-%2.log").arg(++n).arg(DataFlashEraName(era)), Bytes(bytes));
+    }
+}
+
+void WriteULogSeeds(const QString& folder) {
+    const std::pair<const char*, ULogWriteOptions> forms[] = {
+        {"plain.ulg", {}},
+        {"no-utc-gps.ulg", {.utcTimes = false, .gpsRows = true}},
+        {"no-trailing-padding.ulg", {.omitTrailingPadding = true}},
+        {"report-field.ulg", {.reportField = true}},
+        {"version-0.ulg", {.version = 0}},
+        {"filler.ulg", {.fillerMessages = 3}},
+    };
+    for (const auto& [name, options] : forms)
+        WriteSeed(folder, name, Bytes(ULogBytes(SurveyEvents(), options)));
+    WriteSeed(folder, "two-cameras.ulg", Bytes(ULogBytes(SurveyEvents(2))));
+}
+
+void WriteDjiMrkSeeds(const QString& folder) {
+    WriteSeed(folder, "dji.mrk", Bytes(DjiMrkBytes(SurveyEvents())));
+    WriteSeed(folder, "blanks-lf.mrk",
+              Bytes(DjiMrkBytes(SurveyEvents(), {.separator = " ", .lineEnd = "\n"})));
+    WriteSeed(folder, "placeholders.mrk",
+              Bytes(DjiMrkBytes(SurveyEvents(), {.placeholderEvery = 2})));
 }
 
 void WriteEventTimeSeeds(const QString& folder) {
@@ -138,6 +194,10 @@ int main(int argc, char* argv[]) {
     try {
         WriteTriggerLogSeeds(out.filePath("fuzz_trigger_log"));
         WriteEventTimeSeeds(out.filePath("fuzz_event_time"));
+        WriteDataFlashSeeds(out.filePath("fuzz_dataflash_binary"), DataFlashForm::Binary);
+        WriteDataFlashSeeds(out.filePath("fuzz_dataflash_text"), DataFlashForm::Text);
+        WriteULogSeeds(out.filePath("fuzz_ulog"));
+        WriteDjiMrkSeeds(out.filePath("fuzz_dji_mrk"));
         WriteLanguageSeeds(out.filePath("fuzz_language_file"));
         WriteJpegSeeds(out.filePath("fuzz_exif_read_date"));
         WriteThumbnailSeeds(out.filePath("fuzz_exif_thumbnail"));

@@ -19,7 +19,9 @@ void Require(bool condition) {
         std::abort();
 }
 
-bool FiniteOrNoValue(double value) { return std::isfinite(value) || std::isnan(value); }
+bool FiniteOrNoValue(double value) {
+    return std::isfinite(value) || std::isnan(value);
+}
 
 void CheckEvent(const CameraEvent& event) {
     Require(event.counter >= std::numeric_limits<std::int32_t>::min() &&
@@ -27,8 +29,8 @@ void CheckEvent(const CameraEvent& event) {
     Require(event.instance >= 0 && event.instance <= 255);
     // 2000-01-01 to 2200-01-01: a clock that was set.
     Require(event.utcMs >= 946684800000LL && event.utcMs < 7258118400000LL);
-    for (double value : {event.longitude, event.latitude, event.gpsAltitude, event.baroAltitude,
-                         event.compass})
+    for (double value :
+         {event.longitude, event.latitude, event.gpsAltitude, event.baroAltitude, event.compass})
         Require(FiniteOrNoValue(value));
     Require(std::isnan(event.compass) || (event.compass >= 0 && event.compass < 360));
     for (double value : event.extras)

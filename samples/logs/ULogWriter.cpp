@@ -236,8 +236,8 @@ void WriteULog(const std::vector<CameraEvent>& events, const ULogWriteOptions& o
         filler.Write(out, options.fillerMessages, lastBootUs, sinceBootUs);
         if (options.gpsRows) {
             const std::uint64_t gpsBootUs = sinceBootUs - kGpsRowBeforeEventUs;
-            out.Append(GpsRow(gpsBootUs, static_cast<std::uint64_t>(bootUtcMs) * 1000 + gpsBootUs,
-                              event));
+            out.Append(
+                GpsRow(gpsBootUs, static_cast<std::uint64_t>(bootUtcMs) * 1000 + gpsBootUs, event));
         }
         const auto msgId = static_cast<std::uint16_t>(
             std::lower_bound(instances.begin(), instances.end(), event.instance) -

@@ -18,6 +18,9 @@ namespace {
 // their own before the first FMT line.
 constexpr size_t kHeadBytes = 64 * 1024;
 constexpr int kHeadLinesLookedAt = 64;
+// The longest record a log may hold: a ULog message of 65,535 bytes and its
+// header; text lines are shorter still.
+constexpr size_t kLogWindow = 128 * 1024;
 
 constexpr std::string_view kULogMagic("ULog\x01\x12\x35", 7);
 constexpr std::string_view kDataFlashRecordStart("\xA3\x95", 2);
@@ -90,9 +93,8 @@ int ChosenCamera(const FlightLogEvents& log, const CameraChoice& choose) {
     if (cameras.size() == 1)
         return cameras.front().instance;
     const std::optional<int> chosen = choose ? choose(cameras) : std::nullopt;
-    if (!chosen || std::none_of(cameras.begin(), cameras.end(), [&](const CameraInstance& c) {
-            return c.instance == *chosen;
-        }))
+    if (!chosen || std::none_of(cameras.begin(), cameras.end(),
+                                [&](const CameraInstance& c) { return c.instance == *chosen; }))
         throw CameraChoiceCancelled();
     return *chosen;
 }
@@ -102,15 +104,17 @@ TriggerLogParse ReadFlightLog(RegularFile& file, std::string head, TriggerLogKin
                               const CameraChoice& choose) {
     // The head already read comes first, then the rest of the file.
     size_t headUsed = 0;
-    ByteInput input([&](char* data, std::int64_t maximum) -> std::int64_t {
-        if (headUsed < head.size()) {
-            const size_t n = std::min(head.size() - headUsed, static_cast<size_t>(maximum));
-            std::memcpy(data, head.data() + headUsed, n);
-            headUsed += n;
-            return static_cast<std::int64_t>(n);
-        }
-        return file.Read(data, maximum);
-    });
+    ByteInput input = ByteInput::ReadingAhead(
+        [&](char* data, std::int64_t maximum) -> std::int64_t {
+            if (headUsed < head.size()) {
+                const size_t n = std::min(head.size() - headUsed, static_cast<size_t>(maximum));
+                std::memcpy(data, head.data() + headUsed, n);
+                headUsed += n;
+                return static_cast<std::int64_t>(n);
+            }
+            return file.Read(data, maximum);
+        },
+        kLogWindow);
     FlightLogEvents log;
     try {
         log = ReadEvents(kind, input, stop);

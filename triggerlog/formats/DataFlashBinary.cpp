@@ -13,7 +13,7 @@ namespace {
 
 // A record's Length is one byte, header included.
 constexpr size_t kLongestRecord = 255;
-constexpr std::uint32_t kRecordsBetweenStopChecks = 1 << 16;
+constexpr std::uint64_t kBytesBetweenStopChecks = 4 << 20;
 
 // FMT body: Type, Length, Name[4], Format[16], Columns[64].
 constexpr size_t kFormatTypeAt = 3;
@@ -85,28 +85,25 @@ std::string_view TextAt(const unsigned char* record, size_t at, size_t size) {
 class DataFlashBinaryReader {
 public:
     DataFlashBinaryReader(ByteInput& input, const StopCheck& stop) : input_(input), stop_(stop) {
-        types_[kDataFlashFormatType] = {kDataFlashFormatLength, DataFlashRole::Format,
-                                        kDataFlashFormatLength};
+        SetType(kDataFlashFormatType, DataFlashRole::Format, kDataFlashFormatLength);
     }
 
     FlightLogEvents Read() {
         const size_t longest = std::min(kLongestRecord, input_.Window());
-        std::uint32_t untilStopCheck = kRecordsBetweenStopChecks;
+        std::uint64_t nextStopCheck = 0;
         for (;;) {
-            if (--untilStopCheck == 0) {
-                untilStopCheck = kRecordsBetweenStopChecks;
+            if (input_.Offset() >= nextStopCheck) {
+                nextStopCheck = input_.Offset() + kBytesBetweenStopChecks;
                 if (stop_ && stop_())
                     throw TriggerLogStopped();
             }
             const size_t visible = input_.Fill(longest);
             if (visible < kDataFlashHeaderSize)
                 break;
-            const unsigned char* record = input_.Cursor();
-            const TypeEntry type = types_[record[2]];
             // A record of an undefined type, or one the input's end cuts off,
             // cannot be told from damage.
-            if (record[0] != kDataFlashSync1 || record[1] != kDataFlashSync2 ||
-                type.length == 0 || type.length > visible) {
+            const unsigned char* const at = input_.Cursor();
+            if (!IsHeader(at) || lengths_[at[2]] > visible) {
                 SkipToNextSync();
                 continue;
             }
@@ -114,25 +111,51 @@ public:
                 builder_.AddDamagedBytes(skipped_);
                 skipped_ = 0;
             }
-            const size_t step =
-                type.role == DataFlashRole::None ? type.length : Take(type, record, visible);
-            input_.Advance(step);
+            input_.Advance(ReadRecordsInView(visible, longest));
         }
         // What follows the last record is padding or a cut-off record: no damage.
         return builder_.Finish();
     }
 
 private:
-    struct TypeEntry {
-        std::uint8_t length = 0; // 0: undefined
-        DataFlashRole role = DataFlashRole::None;
-        std::uint8_t declaredLength = 0;
-    };
+    // A3 95 and a defined type (its length not 0).
+    bool IsHeader(const unsigned char* at) const {
+        return at[0] == kDataFlashSync1 && at[1] == kDataFlashSync2 && lengths_[at[2]] != 0;
+    }
+
+    // The records from the cursor on, the first known to be whole, as long as
+    // one follows another and the longest fits in view; returns their bytes.
+    // The hot loop: a record the events do not need costs a table look-up.
+    // Logs hold long runs of one type (IMU, batch samples): within a run the
+    // next record's place is known before its type byte is loaded, so the CPU
+    // runs ahead on the branch instead of waiting for load after load.
+    size_t ReadRecordsInView(size_t visible, size_t longest) {
+        const unsigned char* const start = input_.Cursor();
+        const unsigned char* const end = start + visible;
+        const unsigned char* record = start;
+        int runId = -1; // none
+        size_t runLength = 0;
+        do {
+            const std::uint8_t id = record[2];
+            if (id == runId) [[likely]] {
+                record += runLength;
+            } else if (roles_[id] == DataFlashRole::None) {
+                runId = id;
+                runLength = lengths_[id];
+                record += runLength;
+            } else {
+                runId = -1; // an FMT may have redefined the run's type
+                record += Take(record, static_cast<size_t>(end - record));
+            }
+        } while (static_cast<size_t>(end - record) >= longest && IsHeader(record));
+        return static_cast<size_t>(record - start);
+    }
 
     // Reads a record the events need; returns its length.
-    size_t Take(TypeEntry type, const unsigned char* record, size_t visible) {
-        const DataFlashRowLayout& layout = layouts_[record[2]];
-        switch (type.role) {
+    size_t Take(const unsigned char* record, size_t visible) {
+        const std::uint8_t id = record[2];
+        const DataFlashRowLayout& layout = layouts_[id];
+        switch (roles_[id]) {
         case DataFlashRole::Format:
             Define(record);
             break;
@@ -146,11 +169,11 @@ private:
             builder_.AddGpsRow(RowOf(record, layout));
             break;
         case DataFlashRole::Unreadable:
-            return LengthOfUnreadable(type.declaredLength, record, visible);
+            return LengthOfUnreadable(declaredLengths_[id], record, visible);
         case DataFlashRole::None:
             break;
         }
-        return type.length;
+        return lengths_[id];
     }
 
     // A type whose FMT does not add up may still declare its length right (a
@@ -175,15 +198,20 @@ private:
             TextAt(record, kFormatColumnsAt, 64), record[kFormatLengthAt]);
         if (type.role != DataFlashRole::None && !type.readable)
             builder_.AddUnreadableFormat();
+        if (type.readable)
+            SetType(id, type.role, type.length);
+        else
+            SetType(id, DataFlashRole::Unreadable, type.length);
+        layouts_[id] = type.layout;
+    }
+
+    void SetType(std::uint8_t id, DataFlashRole role, int length) {
+        roles_[id] = role;
         // An unreadable type's records are taken for their header alone, which
         // is always in view, and their length is worked out then.
-        const auto declared = static_cast<std::uint8_t>(type.length);
-        if (type.readable)
-            types_[id] = {declared, type.role, declared};
-        else
-            types_[id] = {kDataFlashHeaderSize, DataFlashRole::Unreadable,
-                          std::max(declared, std::uint8_t{kDataFlashHeaderSize})};
-        layouts_[id] = type.layout;
+        lengths_[id] = static_cast<std::uint8_t>(
+            role == DataFlashRole::Unreadable ? kDataFlashHeaderSize : length);
+        declaredLengths_[id] = static_cast<std::uint8_t>(std::max(length, kDataFlashHeaderSize));
     }
 
     // From the byte at from to the next 0xA3 in view, or to the end of the view.
@@ -201,7 +229,10 @@ private:
 
     ByteInput& input_;
     const StopCheck& stop_;
-    std::array<TypeEntry, 256> types_{};
+    // By type id; a length of 0 marks a type no FMT defined.
+    std::array<std::uint8_t, 256> lengths_{};
+    std::array<DataFlashRole, 256> roles_{};
+    std::array<std::uint8_t, 256> declaredLengths_{};
     std::array<DataFlashRowLayout, 256> layouts_{};
     DataFlashEventBuilder builder_;
     std::uint64_t skipped_ = 0; // bytes passed over since the last record

@@ -77,8 +77,8 @@ template <typename Visit> void ForEachField(std::string_view fields, Visit visit
     while (!fields.empty()) {
         const size_t semicolon = fields.find(';');
         const std::string_view entry = fields.substr(0, semicolon);
-        fields = semicolon == std::string_view::npos ? std::string_view{}
-                                                     : fields.substr(semicolon + 1);
+        fields =
+            semicolon == std::string_view::npos ? std::string_view{} : fields.substr(semicolon + 1);
         if (Trimmed(entry).empty())
             continue;
         if (!visit(ParseField(entry)))
@@ -229,8 +229,8 @@ ULogField ULogFormats::FieldOf(std::string_view format, std::string_view fieldNa
             return false;
         if (field->name == fieldName) {
             const ULogType scalar = ScalarTypeNamed(field->type);
-            const bool known = scalar != ULogType::Absent ||
-                               SizeOfFormat(field->type, 1) != kUnknownSize;
+            const bool known =
+                scalar != ULogType::Absent || SizeOfFormat(field->type, 1) != kUnknownSize;
             if (known)
                 found = {static_cast<std::uint32_t>(offset),
                          scalar != ULogType::Absent ? scalar : ULogType::Nested, field->count};

@@ -56,17 +56,29 @@ std::uint64_t LoadU64(const unsigned char* bytes) {
     return value;
 }
 
-bool IsUtcUs(std::int64_t us) { return us >= kEarliestUtcUs && us < kLatestUtcUs; }
-bool IsBootUs(std::int64_t us) { return us >= 0 && us <= kLatestBootUs; }
+bool IsUtcUs(std::int64_t us) {
+    return us >= kEarliestUtcUs && us < kLatestUtcUs;
+}
+bool IsBootUs(std::int64_t us) {
+    return us >= 0 && us <= kLatestBootUs;
+}
 
-std::int64_t MillisecondsOf(std::int64_t us) { return us / 1000; }
+std::int64_t MillisecondsOf(std::int64_t us) {
+    return us / 1000;
+}
 
-double Finite(double value) { return std::isfinite(value) ? value : kNoValue; }
+double Finite(double value) {
+    return std::isfinite(value) ? value : kNoValue;
+}
 
-double FloatValue(double value) { return FloatAsDecimal(static_cast<float>(value)); }
+double FloatValue(double value) {
+    return FloatAsDecimal(static_cast<float>(value));
+}
 
 // Angles from float quaternions carry noise in the sixth decimal.
-double RoundedDegrees(double degrees) { return std::round(degrees * 1000.0) / 1000.0; }
+double RoundedDegrees(double degrees) {
+    return std::round(degrees * 1000.0) / 1000.0;
+}
 
 struct CameraLayout {
     ULogField timestamp, timestampUtc, seq, lat, lon, alt, groundDistance, q, result;
@@ -109,11 +121,11 @@ CameraLayout CameraLayoutOf(const ULogFormats& formats) {
     if (layout.q.count < 4)
         layout.q = {};
     layout.result = NumberField(formats, kFormat, "result");
-    layout.needed = NeededBytes({&layout.timestamp, &layout.timestampUtc, &layout.seq, &layout.lat,
-                                 &layout.lon, &layout.alt, &layout.groundDistance, &layout.q,
-                                 &layout.result});
-    layout.readable = layout.seq.Present() &&
-                      (layout.timestamp.Present() || layout.timestampUtc.Present());
+    layout.needed =
+        NeededBytes({&layout.timestamp, &layout.timestampUtc, &layout.seq, &layout.lat, &layout.lon,
+                     &layout.alt, &layout.groundDistance, &layout.q, &layout.result});
+    layout.readable =
+        layout.seq.Present() && (layout.timestamp.Present() || layout.timestampUtc.Present());
     return layout;
 }
 
@@ -304,8 +316,6 @@ private:
                          : name == "vehicle_gps_position" ? Topic::VehicleGps
                          : name == "sensor_gps"           ? Topic::SensorGps
                                                           : Topic::None;
-        if (topics_[msgId] == Topic::Camera)
-            cameraSubscribed_ = true;
     }
 
     // Worked out at the topic's first row, when the definitions are complete.
@@ -320,8 +330,7 @@ private:
     const GpsLayout& Gps(Topic topic) {
         const int index = topic == Topic::VehicleGps ? 0 : 1;
         if (!gpsLayoutKnown_[index]) {
-            gps_[index] =
-                GpsLayoutOf(formats_, index == 0 ? "vehicle_gps_position" : "sensor_gps");
+            gps_[index] = GpsLayoutOf(formats_, index == 0 ? "vehicle_gps_position" : "sensor_gps");
             gpsLayoutKnown_[index] = true;
         }
         return gps_[index];
@@ -434,7 +443,8 @@ private:
     }
 
     void AddNotes() {
-        if (cameraSubscribed_ && cameraLayoutKnown_ && !camera_.readable)
+        // Known only once a camera row came.
+        if (cameraLayoutKnown_ && !camera_.readable)
             log_.notes.push_back({"The camera_capture format cannot be read."});
         const LogNote counted[] = {
             {"Camera event times taken from the GPS clock:", timedByGps_},
@@ -466,7 +476,6 @@ private:
     std::uint64_t nextAppendedOffset_ = kNoOffset;
     std::uint64_t nextStopCheck_ = kBytesBetweenStopChecks;
 
-    bool cameraSubscribed_ = false;
     bool cameraLayoutKnown_ = false;
     CameraLayout camera_;
     bool gpsLayoutKnown_[kGpsTopics] = {false, false};

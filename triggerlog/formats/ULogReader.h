@@ -11,8 +11,8 @@ enum ULogExtraColumn {
     kULogResult,         // 1 captured, 0 failed, -1 no feedback
     kULogExtraColumns
 };
-inline constexpr const char* kULogExtraNames[kULogExtraColumns] = {
-    "Roll[deg]", "Pitch[deg]", "GroundDistance[m]", "Result"};
+inline constexpr const char* kULogExtraNames[kULogExtraColumns] = {"Roll[deg]", "Pitch[deg]",
+                                                                   "GroundDistance[m]", "Result"};
 
 // Roll, pitch and heading in degrees (Z-Y-X order) of an attitude quaternion
 // (w, x, y, z) from north-east-down axes to the body's; heading in [0, 360).

@@ -28,6 +28,11 @@ void WriteCam(DataFlashLogWriter& log, int img, int instance = 0, std::uint8_t t
 void WriteImu(DataFlashLogWriter& log, int n) {
     log.Write(kImu, {n * 1e4, 0.25 * n, -0.5, double(n)});
 }
+// Enough records for the reader to run ahead over them (their bytes hold no 0xA3).
+void WriteImuRun(DataFlashLogWriter& log, int run) {
+    for (int n = run * 12; n < run * 12 + 12; ++n)
+        WriteImu(log, n);
+}
 
 std::vector<std::int64_t> CountersOf(const FlightLogEvents& log) {
     std::vector<std::int64_t> counters;
@@ -40,15 +45,15 @@ std::vector<std::int64_t> CountersOf(const FlightLogEvents& log) {
 std::string ThreeCamRows(DataFlashForm form, std::string_view between = {}) {
     return DataFlashLog(form, [&](DataFlashLogWriter& log) {
         log.Define(kImu, "IMU", kImuFormat, kImuColumns);
-        WriteImu(log, 1);
+        WriteImuRun(log, 1);
         log.Define(kCam, "CAM", kCamFormat, kCamColumns);
         WriteCam(log, 1);
         log.Raw(between);
-        WriteImu(log, 2);
+        WriteImuRun(log, 2);
         WriteCam(log, 2);
-        WriteImu(log, 3);
+        WriteImuRun(log, 3);
         WriteCam(log, 3);
-        WriteImu(log, 4);
+        WriteImuRun(log, 4);
     });
 }
 
@@ -164,14 +169,14 @@ TEST_P(DataFlashFormatTest, OnlyTheTypeOfABadFormatIsLost) {
         const std::string bytes = DataFlashLog(form, [&](DataFlashLogWriter& log) {
             log.Define(kImu, "IMU", c.imuFormat, kImuColumns, c.imuLength);
             log.Define(kCam, "CAM", c.camFormat, c.camColumns, c.camLength);
-            WriteImu(log, 1);
+            WriteImuRun(log, 1);
             WriteCam(log, 1);
-            WriteImu(log, 2);
+            WriteImuRun(log, 2);
             WriteCam(log, 2);
             // The firmware defines it again, under another id, and right.
             log.Define(kOtherCam, "CAM", kCamFormat, kCamColumns);
             WriteCam(log, 3, 0, kOtherCam);
-            WriteImu(log, 3);
+            WriteImuRun(log, 3);
         });
         const FlightLogEvents log = ReadDataFlash(bytes, form);
         EXPECT_EQ(CountersOf(log), c.counters);
@@ -219,9 +224,18 @@ TEST(DataFlashRecords, TypesAreKnownByNameAndMayBeRedefined) {
             // CAM again, under another id, its columns in another order.
             log.Define(kOtherCam, "CAM", "LLIHHBQ", "Lat,Lng,GPSTime,GPSWeek,Img,I,TimeUS");
             log.Write(kOtherCam, {-33.25, 151.5, 2000, kWeek, 2, 0, 2e6});
+            // A run of another type, then its id taken for CAM.
+            log.Define(kImu, "IMU", kImuFormat, kImuColumns);
+            for (int n = 0; n < 3; ++n)
+                WriteImu(log, n);
+            log.Define(kImu, "CAM", kCamFormat, kCamColumns);
+            WriteCam(log, 3, 0, kImu);
+            WriteCam(log, 4, 0, kImu);
+            // The reader runs ahead only where the longest record would still fit.
+            log.Raw(std::string(600, '\0'));
         });
         const FlightLogEvents log = ReadDataFlash(bytes, form);
-        ASSERT_EQ(CountersOf(log), (std::vector<std::int64_t>{1, 2}));
+        ASSERT_EQ(CountersOf(log), (std::vector<std::int64_t>{1, 2, 3, 4}));
         EXPECT_DOUBLE_EQ(log.events[1].latitude, -33.25);
         EXPECT_DOUBLE_EQ(log.events[1].longitude, 151.5);
         EXPECT_EQ(log.events[1].utcMs, kWeekStartUtcMs + 2000);
@@ -284,7 +298,7 @@ TEST(DataFlashRecords, StopEndsTheReading) {
         asked = 0;
         const FlightLogEvents log = ReadDataFlash(bytes, form, [&asked] { return ++asked < 0; });
         EXPECT_EQ(CountersOf(log), (std::vector<std::int64_t>{1}));
-        EXPECT_GE(asked, 3);
+        EXPECT_GE(asked, 2); // asked again while reading, not only at the start
     }
 }
 

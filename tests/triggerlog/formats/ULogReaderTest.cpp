@@ -1,6 +1,6 @@
+#include "ULogReader.h"
 #include "FlightLogReaders.h"
 #include "GpsTime.h"
-#include "ULogReader.h"
 #include "ULogWriter.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 namespace {
 
 constexpr std::int64_t kJune1st10h = 1685613600000; // 2023-06-01T10:00:00.000Z
-constexpr std::uint64_t kUs = 1000;                  // per millisecond
+constexpr std::uint64_t kUs = 1000;                 // per millisecond
 constexpr size_t kSmallWindow = 4096;
 
 FlightLogEvents Read(std::string_view bytes, size_t window = ByteInput::kDefaultWindow) {
@@ -40,8 +40,7 @@ CameraEvent Event(int instance, std::int64_t counter, std::int64_t utcMs, double
 
 const std::vector<CameraEvent>& Flight() {
     static const std::vector<CameraEvent> events = {
-        Event(0, 1, kJune1st10h + 123, 11.5761234, 48.1371234, 512.37, 243.96, 2.5, -3.25, 61.2,
-              1),
+        Event(0, 1, kJune1st10h + 123, 11.5761234, 48.1371234, 512.37, 243.96, 2.5, -3.25, 61.2, 1),
         Event(0, 2, kJune1st10h + 2017, 11.5762001, 48.1372002, 512.5, 0.5, 0, 0, kNoValue, -1),
         Event(0, 3, kJune1st10h + 3999, 11.57631, 48.13731, 498, 359.75, -12, 15, 40, 0),
         Event(1, 7, kJune1st10h + 4000, 11.5764, 48.1374, 500.25, 90, 0, 0, 39.5, 1),
@@ -51,7 +50,9 @@ const std::vector<CameraEvent>& Flight() {
     return events;
 }
 
-bool SameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+bool SameValue(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
 
 void ExpectSameEvents(const std::vector<CameraEvent>& actual,
                       const std::vector<CameraEvent>& expected) {
@@ -96,8 +97,8 @@ std::string GpsRow(std::uint16_t msgId, std::uint64_t bootUs, std::uint64_t utcU
 std::string CameraRow(std::uint16_t msgId, std::int64_t counter, std::uint64_t bootUs,
                       std::uint64_t utcUs) {
     return ULogDataMessage(
-        msgId, ULogCameraCapturePayload(Event(0, counter, 0, 8, 47, 400, 10, 0, 0, 30, 1), bootUs,
-                                        utcUs));
+        msgId,
+        ULogCameraCapturePayload(Event(0, counter, 0, 8, 47, 400, 10, 0, 0, 30, 1), bootUs, utcUs));
 }
 
 std::vector<std::int64_t> Counters(const FlightLogEvents& log) {
@@ -132,29 +133,30 @@ ULogWriteOptions Options(void (*change)(ULogWriteOptions&)) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Layouts, ULogRoundTrip,
-    testing::Values(
-        RoundTripCase{"AsWritten", {}},
-        RoundTripCase{"TrailingPaddingLeftOut",
-                      Options([](ULogWriteOptions& o) { o.omitTrailingPadding = true; })},
-        RoundTripCase{"NewerDefinitionWithReport", Options([](ULogWriteOptions& o) {
-                          o.reportField = true;
-                          o.omitTrailingPadding = true;
-                      })},
-        RoundTripCase{"VersionZeroWithoutFlagBits",
-                      Options([](ULogWriteOptions& o) { o.version = 0; })},
-        RoundTripCase{"SpreadThroughSensorRowsInASmallWindow", Options([](ULogWriteOptions& o) {
-                          o.fillerMessages = 300;
-                          o.gpsRows = true;
-                      }),
-                      kSmallWindow},
-        RoundTripCase{"TimesFromTheGpsClock",
-                      Options([](ULogWriteOptions& o) {
-                          o.utcTimes = false;
-                          o.gpsRows = true;
-                      }),
-                      ByteInput::kDefaultWindow,
-                      {{"Camera event times taken from the GPS clock:", 5}}}),
+    ULogWriterOptions, ULogRoundTrip,
+    testing::Values(RoundTripCase{"AsWritten", {}},
+                    RoundTripCase{"TrailingPaddingLeftOut", Options([](ULogWriteOptions& o) {
+                                      o.omitTrailingPadding = true;
+                                  })},
+                    RoundTripCase{"NewerDefinitionWithReport", Options([](ULogWriteOptions& o) {
+                                      o.reportField = true;
+                                      o.omitTrailingPadding = true;
+                                  })},
+                    RoundTripCase{"VersionZeroWithoutFlagBits",
+                                  Options([](ULogWriteOptions& o) { o.version = 0; })},
+                    RoundTripCase{"SpreadThroughSensorRowsInASmallWindow",
+                                  Options([](ULogWriteOptions& o) {
+                                      o.fillerMessages = 300;
+                                      o.gpsRows = true;
+                                  }),
+                                  kSmallWindow},
+                    RoundTripCase{"TimesFromTheGpsClock",
+                                  Options([](ULogWriteOptions& o) {
+                                      o.utcTimes = false;
+                                      o.gpsRows = true;
+                                  }),
+                                  ByteInput::kDefaultWindow,
+                                  {{"Camera event times taken from the GPS clock:", 5}}}),
     [](const testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
 
 TEST(ULogReader, GivesTheTableWithFloatsAsWrittenAndEmptyCellsForNoValue) {
@@ -164,9 +166,9 @@ TEST(ULogReader, GivesTheTableWithFloatsAsWrittenAndEmptyCellsForNoValue) {
     std::vector<std::string> row;
     for (int c = 0; c < table.ColCount(); ++c)
         row.emplace_back(table.Cell(c, 1));
-    EXPECT_EQ(row, (std::vector<std::string>{"2", "2023-06-01T10:00:02.017", "11.5762001",
-                                             "48.1372002", "512.5", "", "0.5", "0", "0", "",
-                                             "-1"}));
+    EXPECT_EQ(row,
+              (std::vector<std::string>{"2", "2023-06-01T10:00:02.017", "11.5762001", "48.1372002",
+                                        "512.5", "", "0.5", "0", "0", "", "-1"}));
 }
 
 struct AttitudeCase {
@@ -189,7 +191,7 @@ const double kHalf = std::sqrt(0.5);
 const double kPi = std::acos(-1.0);
 
 INSTANTIATE_TEST_SUITE_P(
-    KnownAngles, ULogAttitudeFromQuaternion,
+    ULogKnownAngles, ULogAttitudeFromQuaternion,
     testing::Values(
         AttitudeCase{"Level", 1, 0, 0, 0, 0, 0, 0},
         AttitudeCase{"East", kHalf, 0, 0, kHalf, 0, 0, 90},
@@ -198,8 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
         AttitudeCase{"RightWingDown", kHalf, kHalf, 0, 0, 90, 0, 0},
         AttitudeCase{"NoseUp30", std::cos(kPi / 12), 0, std::sin(kPi / 12), 0, 0, 30, 0},
         // Yaw 90 then pitch 30: the rotations compose in Z-Y-X order.
-        AttitudeCase{"EastNoseUp30", kHalf * std::cos(kPi / 12), -kHalf * std::sin(kPi / 12),
-                     kHalf * std::sin(kPi / 12), kHalf * std::cos(kPi / 12), 0, 30, 90},
+        AttitudeCase{"EastNoseUp30", kHalf* std::cos(kPi / 12), -kHalf* std::sin(kPi / 12),
+                     kHalf* std::sin(kPi / 12), kHalf* std::cos(kPi / 12), 0, 30, 90},
         AttitudeCase{"NotNormalised", 2, 0, 0, 0, 0, 0, 0},
         AttitudeCase{"Zero", 0, 0, 0, 0, NAN, NAN, NAN},
         AttitudeCase{"NotFinite", NAN, 0, 0, 1, NAN, NAN, NAN}),
@@ -211,10 +213,9 @@ TEST(ULogReader, TimesFromTheLastGpsRowBeforeOrElseTheFirstAfter) {
         Definitions({kULogCameraCaptureFormat, kGpsFormat}) +
         ULogSubscriptionMessage(0, 3, "camera_capture") +
         ULogSubscriptionMessage(0, 4, "vehicle_gps_position") +
-        CameraRow(3, 1, 10000 * kUs, 0) +         // before any GPS row: the first after
-        GpsRow(4, 15000 * kUs, 0) +               // no fix yet: no time
-        GpsRow(4, 20000 * kUs, base + 20000 * kUs) +
-        CameraRow(3, 2, 21000 * kUs, 0) +
+        CameraRow(3, 1, 10000 * kUs, 0) + // before any GPS row: the first after
+        GpsRow(4, 15000 * kUs, 0) +       // no fix yet: no time
+        GpsRow(4, 20000 * kUs, base + 20000 * kUs) + CameraRow(3, 2, 21000 * kUs, 0) +
         GpsRow(4, 30000 * kUs, base + 31000 * kUs) + // the GPS clock stepped by a second
         CameraRow(3, 3, 32000 * kUs, 0) +
         CameraRow(3, 4, 33000 * kUs, base + 5 * kUs); // its own UTC time wins
@@ -222,9 +223,9 @@ TEST(ULogReader, TimesFromTheLastGpsRowBeforeOrElseTheFirstAfter) {
     std::vector<std::string> times;
     for (const CameraEvent& event : read.events)
         times.push_back(UtcTimeText(event.utcMs));
-    EXPECT_EQ(times, (std::vector<std::string>{"2023-06-01T10:00:10.000", "2023-06-01T10:00:21.000",
-                                               "2023-06-01T10:00:33.000",
-                                               "2023-06-01T10:00:00.005"}));
+    EXPECT_EQ(times,
+              (std::vector<std::string>{"2023-06-01T10:00:10.000", "2023-06-01T10:00:21.000",
+                                        "2023-06-01T10:00:33.000", "2023-06-01T10:00:00.005"}));
     EXPECT_EQ(read.notes,
               (std::vector<LogNote>{{"Camera event times taken from the GPS clock:", 3}}));
 }
@@ -235,16 +236,16 @@ TEST(ULogReader, CountsEventsWithoutAnyUtcTime) {
     const FlightLogEvents log = Read(ULogBytes(Flight(), options));
     EXPECT_EQ(log.problem, "");
     EXPECT_TRUE(log.events.empty());
-    EXPECT_EQ(log.notes,
-              (std::vector<LogNote>{{"Camera events without a UTC time skipped:", 5}}));
+    EXPECT_EQ(log.notes, (std::vector<LogNote>{{"Camera events without a UTC time skipped:", 5}}));
 }
 
 TEST(ULogReader, TakesTheGpsTimeOfTheNewerTopicName) {
     constexpr std::string_view sensorGps =
         "sensor_gps:uint64_t timestamp;uint64_t timestamp_sample;uint64_t time_utc_usec;";
     ULogPayload gps;
-    gps.Put(std::uint64_t{2000 * kUs}).Put(std::uint64_t{1}).Put(
-        static_cast<std::uint64_t>(kJune1st10h) * kUs);
+    gps.Put(std::uint64_t{2000 * kUs})
+        .Put(std::uint64_t{1})
+        .Put(static_cast<std::uint64_t>(kJune1st10h) * kUs);
     const std::string log = Definitions({kULogCameraCaptureFormat, sensorGps}) +
                             ULogSubscriptionMessage(0, 1, "camera_capture") +
                             ULogSubscriptionMessage(0, 2, "sensor_gps") +
@@ -268,12 +269,12 @@ TEST_P(ULogCameraLayouts, AreReadByFieldName) {
     std::string log = ULogFileHeader() + ULogFlagBitsMessage();
     for (std::string_view format : GetParam().formats)
         log += ULogFormatMessage(format);
-    log += ULogSubscriptionMessage(0, 12, "camera_capture") +
-           ULogDataMessage(12, GetParam().payload);
+    log +=
+        ULogSubscriptionMessage(0, 12, "camera_capture") + ULogDataMessage(12, GetParam().payload);
     const FlightLogEvents read = Read(log);
     ASSERT_EQ(read.notes, std::vector<LogNote>{});
-    ExpectSameEvents(read.events, {Event(0, 42, kJune1st10h + 1, 9.25, 47.5, 630.5, 90, 0, 0,
-                                         kNoValue, -1)});
+    ExpectSameEvents(read.events,
+                     {Event(0, 42, kJune1st10h + 1, 9.25, 47.5, 630.5, 90, 0, 0, kNoValue, -1)});
 }
 
 const std::uint64_t kUtcUs = static_cast<std::uint64_t>(kJune1st10h + 1) * kUs;
@@ -284,7 +285,13 @@ std::string NestedPayload() {
     p.Put(std::uint64_t{5000});
     for (int mount = 0; mount < 2; ++mount) // gimbal[2]: float[3] angles; uint16_t id; padding
         p.Put(1.5f).Put(2.5f).Put(3.5f).Put(std::uint16_t{7}).Zeros(2);
-    p.Put(kUtcUs).Text(std::string_view("ab\0cd", 5)).Put(47.5).Put(9.25).Put(std::uint32_t{42}).Put(630.5f).Put(-1.0f);
+    p.Put(kUtcUs)
+        .Text(std::string_view("ab\0cd", 5))
+        .Put(47.5)
+        .Put(9.25)
+        .Put(std::uint32_t{42})
+        .Put(630.5f)
+        .Put(-1.0f);
     for (float part : kEast)
         p.Put(part);
     return p.Put(std::int8_t{-1}).Bytes(); // trailing padding left out
@@ -299,7 +306,7 @@ std::string ReorderedPayload() {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Formats, ULogCameraLayouts,
+    ULogFormats, ULogCameraLayouts,
     testing::Values(
         LayoutCase{"NestedTypeDefinedAfterItsUser",
                    {"camera_capture:uint64_t timestamp;gimbal[2] mounts;uint64_t timestamp_utc;"
@@ -315,10 +322,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ULogReader, CountsRowsTooShortOrWithACounterOutOfRange) {
     const std::string full = ULogCameraCapturePayload(Flight()[0], 1000, kUtcUs);
-    const std::string log =
-        Definitions({kULogCameraCaptureFormat}) + ULogSubscriptionMessage(0, 0, "camera_capture") +
-        ULogDataMessage(0, full.substr(0, full.size() - 4)) + // result cut off
-        CameraRow(0, 3000000000, 1000, kUtcUs) + CameraRow(0, 5, 1000, kUtcUs);
+    const std::string log = Definitions({kULogCameraCaptureFormat}) +
+                            ULogSubscriptionMessage(0, 0, "camera_capture") +
+                            ULogDataMessage(0, full.substr(0, full.size() - 4)) + // result cut off
+                            CameraRow(0, 3000000000, 1000, kUtcUs) + CameraRow(0, 5, 1000, kUtcUs);
     const FlightLogEvents read = Read(log);
     EXPECT_EQ(Counters(read), std::vector<std::int64_t>{5});
     EXPECT_EQ(read.notes,
@@ -329,12 +336,11 @@ TEST(ULogReader, CountsRowsTooShortOrWithACounterOutOfRange) {
 TEST(ULogReader, SkipsMessagesOfOtherKinds) {
     ULogPayload dataLookalike; // would be a camera row were it read as one
     dataLookalike.Put(std::uint16_t{0}).Text(ULogCameraCapturePayload(Flight()[1], 1, kUtcUs));
-    const std::string others = ULogMessage('X', dataLookalike.Bytes()) +
-                               ULogMessage('M', dataLookalike.Bytes()) +
-                               ULogMessage('Q', dataLookalike.Bytes()) +
-                               ULogMessage('C', dataLookalike.Bytes()) +
-                               ULogMessage('O', "\x10\x00") + ULogMessage('I', "") +
-                               ULogMessage('z', std::string(3000, 'D'));
+    const std::string others =
+        ULogMessage('X', dataLookalike.Bytes()) + ULogMessage('M', dataLookalike.Bytes()) +
+        ULogMessage('Q', dataLookalike.Bytes()) + ULogMessage('C', dataLookalike.Bytes()) +
+        ULogMessage('O', "\x10\x00") + ULogMessage('I', "") +
+        ULogMessage('z', std::string(3000, 'D'));
     const std::string log = Definitions({kULogCameraCaptureFormat}) + others +
                             ULogSubscriptionMessage(0, 0, "camera_capture") + others +
                             CameraRow(0, 1, 1, kUtcUs) + others + CameraRow(0, 2, 2, kUtcUs) +
@@ -366,7 +372,7 @@ TEST_P(ULogIncompatibleFlags, RefuseOnlyWhatIsUnknown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Flags, ULogIncompatibleFlags,
+    ULogFlagBits, ULogIncompatibleFlags,
     testing::Values(FlagsCase{"None", {}, false},
                     FlagsCase{"AppendedDataWithoutOffsets", {1, 0, 0, 0, 0, 0, 0, 0}, false},
                     FlagsCase{"UnknownBitOfTheFirstByte", {2, 0, 0, 0, 0, 0, 0, 0}, true},
@@ -386,8 +392,8 @@ TEST(ULogReader, FlagBitsCountOnlyRightAfterTheHeader) {
 TEST(ULogReader, ReadsOnInAppendedData) {
     const std::string definitions = ULogFormatMessage(kULogCameraCaptureFormat) +
                                     ULogSubscriptionMessage(0, 0, "camera_capture");
-    const std::string beforeCut = definitions + CameraRow(0, 1, 1, kUtcUs) +
-                                  CameraRow(0, 2, 2, kUtcUs).substr(0, 20);
+    const std::string beforeCut =
+        definitions + CameraRow(0, 1, 1, kUtcUs) + CameraRow(0, 2, 2, kUtcUs).substr(0, 20);
     const std::string flags = ULogFlagBitsMessage({1}, {0, 0, 0});
     const std::uint64_t appendedAt = ULogFileHeader().size() + flags.size() + beforeCut.size();
     const std::string log = ULogFileHeader() + ULogFlagBitsMessage({1}, {appendedAt, 0, 0}) +
@@ -420,9 +426,17 @@ TEST(ULogReader, MessagesClaimingMoreThanThereIs) {
     const std::string start = Definitions({kULogCameraCaptureFormat}) +
                               ULogSubscriptionMessage(0, 0, "camera_capture") +
                               CameraRow(0, 1, 1, kUtcUs);
-    for (const std::string& claim :
-         {std::string("\xFF\xFF" "D\x00\x00", 5), std::string("\xFF\xFF" "F", 3) + "camera_",
-          std::string("\x40\x00" "D\x00\x00", 5) + std::string(20, '\x01')})
+    for (const std::string& claim : {std::string("\xFF\xFF"
+                                                 "D\x00\x00",
+                                                 5),
+                                     std::string("\xFF\xFF"
+                                                 "F",
+                                                 3) +
+                                         "camera_",
+                                     std::string("\x40\x00"
+                                                 "D\x00\x00",
+                                                 5) +
+                                         std::string(20, '\x01')})
         for (size_t window : {ByteInput::kDefaultWindow, kSmallWindow}) {
             const FlightLogEvents read = Read(start + claim, window);
             EXPECT_EQ(read.problem, "");
@@ -440,9 +454,9 @@ TEST(ULogReader, PassesMessagesLargerThanTheWindow) {
 }
 
 TEST(ULogReader, DeclaredCameraWithoutRowsGivesNoEvents) {
-    for (const std::string& log :
-         {ULogBytes({}), ULogFileHeader(),
-          Definitions({kULogCameraCaptureFormat}) + ULogSubscriptionMessage(0, 0, "camera_capture")}) {
+    for (const std::string& log : {ULogBytes({}), ULogFileHeader(),
+                                   Definitions({kULogCameraCaptureFormat}) +
+                                       ULogSubscriptionMessage(0, 0, "camera_capture")}) {
         const FlightLogEvents read = Read(log);
         EXPECT_EQ(read.problem, "");
         EXPECT_TRUE(read.events.empty());
@@ -460,8 +474,7 @@ TEST(ULogReader, SaysWhenTheCameraFormatCannotBeRead) {
                                 ULogDataMessage(0, std::string(64, '\x01'));
         const FlightLogEvents read = Read(log);
         EXPECT_TRUE(read.events.empty()) << format;
-        EXPECT_EQ(read.notes,
-                  (std::vector<LogNote>{{"The camera_capture format cannot be read."}}))
+        EXPECT_EQ(read.notes, (std::vector<LogNote>{{"The camera_capture format cannot be read."}}))
             << format;
     }
 }
