@@ -148,7 +148,8 @@ bench:
 
 # A sample survey flight, paired on the command line; prints the report and the
 # photo log. Then a second flight on the same log (counters from 245) whose folder
-# holds a phone photo and whose camera counter wraps from 9999 to 0001.
+# holds a phone photo and whose camera counter wraps from 9999 to 0001, one
+# whose camera missed the first trigger, and the survey as ArduPilot logs it.
 demo: build
 	rm -rf $(BUILD)/demo
 	$(BUILD)/bin/quindle-sample-flight $(BUILD)/demo
@@ -169,6 +170,13 @@ demo: build
 	$(BUILD)/bin/quindle-cli --log $(BUILD)/demo/third/trigger.txt \
 	    --photo $(BUILD)/demo/third/photos/IMG_0001.JPG --start 1 --plot $(BUILD)/demo/third/matching.png
 	@echo; echo "The picture of the matching, with the check's candidates: $(BUILD)/demo/third/matching.png"
+	@echo; echo "=== The same survey as an ArduPilot flight controller logs it (a DataFlash .BIN) ==="
+	$(BUILD)/bin/quindle-sample-flight --logger ardupilot $(BUILD)/demo/ardupilot
+	$(BUILD)/bin/quindle-cli --log $(BUILD)/demo/ardupilot/00000042.BIN \
+	    --photo $(BUILD)/demo/ardupilot/photos/IMG_0001.JPG --format user \
+	    --columns 'Counter,Time,Latitude,Longitude,GPSAltitude[m](raw)'
+	@echo; echo "--- $(BUILD)/demo/ardupilot/photos/photolog.txt ---"
+	@cat $(BUILD)/demo/ardupilot/photos/photolog.txt
 
 clean:
 	rm -rf $(BUILD)

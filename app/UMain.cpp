@@ -154,8 +154,9 @@ void TFMain::CreateComponents() {
     ImageList1 = new TImageList(QStringLiteral("ImageList1"), this);
     OpenDialog =
         new TOpenDialog(QStringLiteral("OpenDialog"), QStringLiteral("Select Trigger-Log File..."),
-                        QStringLiteral("Triggerfile (*.TXT)|*.TXT|Trigger logs (*.txt *.bin *.log "
-                                       "*.ulg *.mrk)|*.txt;*.bin;*.log;*.ulg;*.mrk"),
+                        // Flight controllers' logs first: a .BIN is then in view at once.
+                        QStringLiteral("Trigger logs (*.txt *.bin *.log *.ulg *.mrk)|*.txt;*.bin;"
+                                       "*.log;*.ulg;*.mrk|Triggerfile (*.TXT)|*.TXT"),
                         this);
     MultiLang = new TMultiLang(this);
     MultiLang->setObjectName(QStringLiteral("MultiLang"));

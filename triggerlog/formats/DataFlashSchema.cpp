@@ -17,6 +17,10 @@ constexpr std::int64_t kUntimed = std::numeric_limits<std::int64_t>::min();
 constexpr double kEarliestUtcMs = kGpsEpochUnixSeconds * 1000.0;
 constexpr double kLatestUtcMs = 7258118400000.0;
 
+bool IsLogTime(double utcMs) {
+    return utcMs >= kEarliestUtcMs && utcMs <= kLatestUtcMs;
+}
+
 struct ColumnName {
     std::string_view name;
     DataFlashColumn column;
@@ -237,12 +241,15 @@ std::optional<std::int64_t> DataFlashEventBuilder::OwnGpsTime(const DataFlashRow
     const std::optional<std::int64_t> whole = WholeNumber(week, 1, 100000);
     if (!whole)
         return std::nullopt;
-    return UtcMsFromGps(*whole, weekMs);
+    const std::optional<std::int64_t> utcMs = UtcMsFromGps(*whole, weekMs);
+    if (!utcMs || !IsLogTime(static_cast<double>(*utcMs)))
+        return std::nullopt;
+    return utcMs;
 }
 
 std::optional<std::int64_t> DataFlashEventBuilder::ClockTime(double timeUs) const {
     const double utcMs = *bootUtcMs_ + timeUs / 1000.0;
-    if (!(utcMs >= kEarliestUtcMs && utcMs <= kLatestUtcMs))
+    if (!IsLogTime(utcMs))
         return std::nullopt;
     return std::llround(utcMs);
 }
