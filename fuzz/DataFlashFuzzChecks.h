@@ -29,14 +29,13 @@ inline void RequireNumberOrNone(double value) {
 inline void CheckEvents(const FlightLogEvents& log) {
     Require(log.problem.empty());
     Require(log.extraNames.size() <= static_cast<size_t>(kMaxExtraColumns));
-    Require(log.events.size() <= kDataFlashMostEvents);
+    Require(log.events.size() <= kMostCameraEvents);
     for (const CameraEvent& event : log.events) {
         Require(event.instance >= 0 && event.instance <= 255);
         Require(event.counter >= std::numeric_limits<std::int32_t>::min() &&
                 event.counter <= std::numeric_limits<std::int32_t>::max());
         // From the start of GPS time to the year 2200.
-        Require(event.utcMs >= kGpsEpochUnixSeconds * 1000 - 18000 &&
-                event.utcMs <= 7258118400000);
+        Require(event.utcMs >= kGpsEpochUnixSeconds * 1000 - 18000 && event.utcMs <= 7258118400000);
         for (const double value : {event.longitude, event.latitude, event.gpsAltitude,
                                    event.baroAltitude, event.compass})
             RequireNumberOrNone(value);

@@ -21,8 +21,7 @@ std::int64_t Whole(double value) {
     return std::llround(std::clamp(value, -9.2e18, 9.2e18));
 }
 
-template <typename T>
-void Append(std::string& out, T value) {
+template <typename T> void Append(std::string& out, T value) {
     char bytes[sizeof value];
     std::memcpy(bytes, &value, sizeof value);
     out.append(bytes, sizeof value);
@@ -36,22 +35,55 @@ void AppendPadded(std::string& out, std::string_view text, size_t size) {
 
 void AppendBinaryValue(std::string& out, char format, double value) {
     switch (format) {
-    case 'b': Append(out, static_cast<std::int8_t>(Whole(value))); break;
-    case 'B': case 'M': Append(out, static_cast<std::uint8_t>(Whole(value))); break;
-    case 'h': Append(out, static_cast<std::int16_t>(Whole(value))); break;
-    case 'H': Append(out, static_cast<std::uint16_t>(Whole(value))); break;
-    case 'i': Append(out, static_cast<std::int32_t>(Whole(value))); break;
-    case 'I': Append(out, static_cast<std::uint32_t>(Whole(value))); break;
-    case 'q': Append(out, Whole(value)); break;
-    case 'Q': Append(out, static_cast<std::uint64_t>(Whole(value))); break;
-    case 'f': Append(out, static_cast<float>(value)); break;
-    case 'd': Append(out, value); break;
-    case 'c': Append(out, static_cast<std::int16_t>(Whole(value * 100))); break;
-    case 'C': Append(out, static_cast<std::uint16_t>(Whole(value * 100))); break;
-    case 'e': Append(out, static_cast<std::int32_t>(Whole(value * 100))); break;
-    case 'E': Append(out, static_cast<std::uint32_t>(Whole(value * 100))); break;
-    case 'L': Append(out, static_cast<std::int32_t>(Whole(value * 1e7))); break;
-    default: out.append(static_cast<size_t>(DataFlashFieldSize(format)), '\0'); break;
+    case 'b':
+        Append(out, static_cast<std::int8_t>(Whole(value)));
+        break;
+    case 'B':
+    case 'M':
+        Append(out, static_cast<std::uint8_t>(Whole(value)));
+        break;
+    case 'h':
+        Append(out, static_cast<std::int16_t>(Whole(value)));
+        break;
+    case 'H':
+        Append(out, static_cast<std::uint16_t>(Whole(value)));
+        break;
+    case 'i':
+        Append(out, static_cast<std::int32_t>(Whole(value)));
+        break;
+    case 'I':
+        Append(out, static_cast<std::uint32_t>(Whole(value)));
+        break;
+    case 'q':
+        Append(out, Whole(value));
+        break;
+    case 'Q':
+        Append(out, static_cast<std::uint64_t>(Whole(value)));
+        break;
+    case 'f':
+        Append(out, static_cast<float>(value));
+        break;
+    case 'd':
+        Append(out, value);
+        break;
+    case 'c':
+        Append(out, static_cast<std::int16_t>(Whole(value * 100)));
+        break;
+    case 'C':
+        Append(out, static_cast<std::uint16_t>(Whole(value * 100)));
+        break;
+    case 'e':
+        Append(out, static_cast<std::int32_t>(Whole(value * 100)));
+        break;
+    case 'E':
+        Append(out, static_cast<std::uint32_t>(Whole(value * 100)));
+        break;
+    case 'L':
+        Append(out, static_cast<std::int32_t>(Whole(value * 1e7)));
+        break;
+    default:
+        out.append(static_cast<size_t>(DataFlashFieldSize(format)), '\0');
+        break;
     }
 }
 
@@ -59,20 +91,27 @@ void AppendTextValue(std::string& out, char format, double value) {
     char text[64];
     int length = 0;
     switch (format) {
-    case 'f': case 'g':
+    case 'f':
+    case 'g':
         length = static_cast<int>(
             std::to_chars(text, text + sizeof text, static_cast<float>(value)).ptr - text);
         break;
     case 'd':
         length = static_cast<int>(std::to_chars(text, text + sizeof text, value).ptr - text);
         break;
-    case 'c': case 'C': case 'e': case 'E':
+    case 'c':
+    case 'C':
+    case 'e':
+    case 'E':
         length = std::snprintf(text, sizeof text, "%.2f", value);
         break;
     case 'L':
         length = std::snprintf(text, sizeof text, "%.7f", value);
         break;
-    case 'n': case 'N': case 'Z': case 'a':
+    case 'n':
+    case 'N':
+    case 'Z':
+    case 'a':
         break;
     default:
         length = std::snprintf(text, sizeof text, "%lld", static_cast<long long>(Whole(value)));
@@ -260,8 +299,8 @@ public:
         bootUtcMs_ = fixUtcMs_ - kBootBeforeFixMs - options.eventsBeforeFix * kPreFixRowIntervalMs;
         nextFixUtcMs_ = fixUtcMs_;
         gpsLayout_ = !DataFlashEraHasBootTime(options.era) ? kGpsBeforeBootTime
-                     : DataFlashEraHasImg(options.era)      ? kGpsWithInstance
-                                                            : kGpsWithBootTime;
+                     : DataFlashEraHasImg(options.era)     ? kGpsWithInstance
+                                                           : kGpsWithBootTime;
     }
 
     void Write() {
@@ -389,8 +428,8 @@ private:
             const std::int64_t utcMs = fromUtc + (toUtc - fromUtc) * k / (options_.filler + 1);
             WriteFixesUpTo(utcMs);
             const double wobble = static_cast<double>(k % 97) * 0.001;
-            log_.Write(kImuType, {TimeUs(utcMs), 0, wobble, -wobble, 0.002, 0.1, -0.2, -9.81 + wobble,
-                                  0, 0, 41.5, 1, 1, 1000, 1000});
+            log_.Write(kImuType, {TimeUs(utcMs), 0, wobble, -wobble, 0.002, 0.1, -0.2,
+                                  -9.81 + wobble, 0, 0, 41.5, 1, 1, 1000, 1000});
         }
     }
 

@@ -71,8 +71,8 @@ enum class DataFlashEra {
     FloatAttitude, // QBHIHLLeeefff: R,P,Y as float degrees
 };
 constexpr std::array<DataFlashEra, 7> kDataFlashEras{
-    DataFlashEra::Copter30, DataFlashEra::Copter31,  DataFlashEra::Copter32,
-    DataFlashEra::Copter33, DataFlashEra::Since2016, DataFlashEra::Since44,
+    DataFlashEra::Copter30,     DataFlashEra::Copter31,  DataFlashEra::Copter32,
+    DataFlashEra::Copter33,     DataFlashEra::Since2016, DataFlashEra::Since44,
     DataFlashEra::FloatAttitude};
 const char* DataFlashEraName(DataFlashEra era);
 // Whether the era's CAM rows carry TimeUS, so that the GPS clock can time them.

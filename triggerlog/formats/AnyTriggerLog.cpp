@@ -18,9 +18,6 @@ namespace {
 // their own before the first FMT line.
 constexpr size_t kHeadBytes = 64 * 1024;
 constexpr int kHeadLinesLookedAt = 64;
-// The longest record a log may hold: a ULog message of 65,535 bytes and its
-// header; text lines are shorter still.
-constexpr size_t kLogWindow = 128 * 1024;
 
 constexpr std::string_view kULogMagic("ULog\x01\x12\x35", 7);
 constexpr std::string_view kDataFlashRecordStart("\xA3\x95", 2);
@@ -104,8 +101,8 @@ TriggerLogParse ReadFlightLog(RegularFile& file, std::string head, TriggerLogKin
                               const CameraChoice& choose) {
     // The head already read comes first, then the rest of the file.
     size_t headUsed = 0;
-    ByteInput input = ByteInput::ReadingAhead(
-        [&](char* data, std::int64_t maximum) -> std::int64_t {
+    ByteInput input =
+        ByteInput::ReadingAhead([&](char* data, std::int64_t maximum) -> std::int64_t {
             if (headUsed < head.size()) {
                 const size_t n = std::min(head.size() - headUsed, static_cast<size_t>(maximum));
                 std::memcpy(data, head.data() + headUsed, n);
@@ -113,8 +110,7 @@ TriggerLogParse ReadFlightLog(RegularFile& file, std::string head, TriggerLogKin
                 return static_cast<std::int64_t>(n);
             }
             return file.Read(data, maximum);
-        },
-        kLogWindow);
+        });
     FlightLogEvents log;
     try {
         log = ReadEvents(kind, input, stop);

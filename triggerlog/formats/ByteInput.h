@@ -23,7 +23,9 @@ public:
     // Fills up to maximum bytes: the count, 0 at the end, -1 on a fault.
     using ReadFunction = std::function<std::int64_t(char* data, std::int64_t maximum)>;
 
-    static constexpr size_t kDefaultWindow = 1 << 20;
+    // The longest record a log holds: a ULog message of 65,535 bytes and its
+    // header; DataFlash records and text lines are shorter still.
+    static constexpr size_t kDefaultWindow = 128 * 1024;
 
     // window: the most bytes Fill can promise at once.
     explicit ByteInput(ReadFunction read, size_t window = kDefaultWindow);

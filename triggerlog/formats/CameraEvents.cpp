@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kStandardColumns = 7;
 constexpr const char* kStandardNames[kStandardColumns] = {
-    "Counter",         "Time",          "Longitude", "Latitude", "GPSAltitude[m](raw)",
+    "Counter",         "Time",        "Longitude", "Latitude", "GPSAltitude[m](raw)",
     "BaroAltitude[m]", "Compass[deg]"};
 
 TriggerTableData::CellRef NumberCell(TriggerTableData& table, double value) {

@@ -13,14 +13,21 @@
 // camera events, before it becomes a trigger table.
 
 constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+// Most camera events kept of one log: far more than any flight takes, and few
+// enough that a hostile file cannot claim the memory with them. Those beyond
+// are counted in a note with kTooManyEventsNote.
+constexpr size_t kMostCameraEvents = 250'000;
+constexpr const char* kTooManyEventsNote =
+    "Camera events beyond the most a trigger table holds left out:";
+
 // Most columns a format adds after the seven of the semicolon log.
 constexpr int kMaxExtraColumns = 8;
 
 // One camera event; kNoValue (NaN) where the log holds no such value.
 struct CameraEvent {
-    int instance = 0;          // the camera, where a log records several; else 0
-    std::int64_t counter = 0;  // the number the user sees on the camera or card
-    std::int64_t utcMs = 0;    // UTC, milliseconds since 1970-01-01
+    int instance = 0;               // the camera, where a log records several; else 0
+    std::int64_t counter = 0;       // the number the user sees on the camera or card
+    std::int64_t utcMs = 0;         // UTC, milliseconds since 1970-01-01
     double longitude = kNoValue;    // degrees
     double latitude = kNoValue;     // degrees
     double gpsAltitude = kNoValue;  // metres: "GPSAltitude[m](raw)"

@@ -22,8 +22,7 @@ constexpr size_t kFormatNameAt = 5;
 constexpr size_t kFormatFormatAt = 9;
 constexpr size_t kFormatColumnsAt = 25;
 
-template <typename T>
-T Load(const unsigned char* at) {
+template <typename T> T Load(const unsigned char* at) {
     T value;
     std::memcpy(&value, at, sizeof value);
     return value;
@@ -50,23 +49,41 @@ double FiniteOrNone(double value) {
 double ValueAt(const unsigned char* record, const DataFlashRowLayout::Slot& slot) {
     const unsigned char* at = record + slot.offset;
     switch (slot.format) {
-    case 'b': return Load<std::int8_t>(at);
-    case 'B': case 'M': return Load<std::uint8_t>(at);
-    case 'h': return Load<std::int16_t>(at);
-    case 'H': return Load<std::uint16_t>(at);
-    case 'i': return Load<std::int32_t>(at);
-    case 'I': return Load<std::uint32_t>(at);
-    case 'q': return static_cast<double>(Load<std::int64_t>(at));
-    case 'Q': return static_cast<double>(Load<std::uint64_t>(at));
-    case 'f': return FloatAsDecimal(Load<float>(at));
-    case 'd': return FiniteOrNone(Load<double>(at));
-    case 'g': return HalfFloat(Load<std::uint16_t>(at));
-    case 'c': return Load<std::int16_t>(at) / 100.0;
-    case 'C': return Load<std::uint16_t>(at) / 100.0;
-    case 'e': return Load<std::int32_t>(at) / 100.0;
-    case 'E': return Load<std::uint32_t>(at) / 100.0;
-    case 'L': return Load<std::int32_t>(at) / 1e7;
-    default: return kNoValue;
+    case 'b':
+        return Load<std::int8_t>(at);
+    case 'B':
+    case 'M':
+        return Load<std::uint8_t>(at);
+    case 'h':
+        return Load<std::int16_t>(at);
+    case 'H':
+        return Load<std::uint16_t>(at);
+    case 'i':
+        return Load<std::int32_t>(at);
+    case 'I':
+        return Load<std::uint32_t>(at);
+    case 'q':
+        return static_cast<double>(Load<std::int64_t>(at));
+    case 'Q':
+        return static_cast<double>(Load<std::uint64_t>(at));
+    case 'f':
+        return FloatAsDecimal(Load<float>(at));
+    case 'd':
+        return FiniteOrNone(Load<double>(at));
+    case 'g':
+        return HalfFloat(Load<std::uint16_t>(at));
+    case 'c':
+        return Load<std::int16_t>(at) / 100.0;
+    case 'C':
+        return Load<std::uint16_t>(at) / 100.0;
+    case 'e':
+        return Load<std::int32_t>(at) / 100.0;
+    case 'E':
+        return Load<std::uint32_t>(at) / 100.0;
+    case 'L':
+        return Load<std::int32_t>(at) / 1e7;
+    default:
+        return kNoValue;
     }
 }
 
@@ -179,11 +196,9 @@ private:
     // A type whose FMT does not add up may still declare its length right (a
     // newer format character); where no record follows at that length, the
     // next 0xA3 is taken instead. Either way this is no damage of the log.
-    static size_t LengthOfUnreadable(size_t declared, const unsigned char* record,
-                                     size_t visible) {
+    static size_t LengthOfUnreadable(size_t declared, const unsigned char* record, size_t visible) {
         const bool atEnd = declared == visible;
-        const bool recordFollows = declared + 2 <= visible &&
-                                   record[declared] == kDataFlashSync1 &&
+        const bool recordFollows = declared + 2 <= visible && record[declared] == kDataFlashSync1 &&
                                    record[declared + 1] == kDataFlashSync2;
         return atEnd || recordFollows ? declared : DistanceToNextSync(record, visible);
     }
@@ -193,9 +208,9 @@ private:
         // The FMT record's own layout is fixed; redefining it would lose the thread.
         if (id == kDataFlashFormatType)
             return;
-        const DataFlashType type = DataFlashTypeOf(
-            TextAt(record, kFormatNameAt, 4), TextAt(record, kFormatFormatAt, 16),
-            TextAt(record, kFormatColumnsAt, 64), record[kFormatLengthAt]);
+        const DataFlashType type =
+            DataFlashTypeOf(TextAt(record, kFormatNameAt, 4), TextAt(record, kFormatFormatAt, 16),
+                            TextAt(record, kFormatColumnsAt, 64), record[kFormatLengthAt]);
         if (type.role != DataFlashRole::None && !type.readable)
             builder_.AddUnreadableFormat();
         if (type.readable)

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-const std::array<const char*, kDataFlashExtraCount> kDataFlashExtraNames{
-    "Roll[deg]", "Pitch[deg]", "Alt[m](AMSL)"};
+const std::array<const char*, kDataFlashExtraCount> kDataFlashExtraNames{"Roll[deg]", "Pitch[deg]",
+                                                                         "Alt[m](AMSL)"};
 
 namespace {
 
@@ -83,17 +83,32 @@ DataFlashRole DataFlashRoleOfName(std::string_view name) {
 
 int DataFlashFieldSize(char format) {
     switch (format) {
-    case 'b': case 'B': case 'M':
+    case 'b':
+    case 'B':
+    case 'M':
         return 1;
-    case 'h': case 'H': case 'c': case 'C': case 'g':
+    case 'h':
+    case 'H':
+    case 'c':
+    case 'C':
+    case 'g':
         return 2;
-    case 'i': case 'I': case 'e': case 'E': case 'L': case 'f': case 'n':
+    case 'i':
+    case 'I':
+    case 'e':
+    case 'E':
+    case 'L':
+    case 'f':
+    case 'n':
         return 4;
-    case 'q': case 'Q': case 'd':
+    case 'q':
+    case 'Q':
+    case 'd':
         return 8;
     case 'N':
         return 16;
-    case 'Z': case 'a':
+    case 'Z':
+    case 'a':
         return 64;
     default:
         return 0;
@@ -123,9 +138,8 @@ DataFlashType DataFlashTypeOf(std::string_view name, std::string_view format,
         ++field;
         const std::optional<DataFlashColumn> known = ColumnOfName(column);
         if (known && IsNumeric(character) && !type.layout.Has(*known))
-            type.layout.columnSlots[static_cast<size_t>(*known)] = {static_cast<std::uint8_t>(offset),
-                                                              static_cast<std::uint8_t>(field),
-                                                              character};
+            type.layout.columnSlots[static_cast<size_t>(*known)] = {
+                static_cast<std::uint8_t>(offset), static_cast<std::uint8_t>(field), character};
         offset += size;
     }
     type.layout.fieldCount = field;
@@ -183,7 +197,7 @@ void DataFlashEventBuilder::AddCameraRow(const DataFlashRow& row, bool trigger) 
         ++stream.beforeFix;
         return;
     }
-    if (stream.events.size() >= kDataFlashMostEvents) {
+    if (stream.events.size() >= kMostCameraEvents) {
         ++stream.overLimit;
         return;
     }
@@ -262,7 +276,7 @@ void DataFlashEventBuilder::AddGpsRow(const DataFlashRow& row) {
     if (row.Has(C::Status) && !(row[C::Status] >= 2))
         return;
     // Older records name the time into the week TimeMS, beside Week.
-    const double weekMs = row.Has(C::WeekMs) ? row[C::WeekMs]
+    const double weekMs = row.Has(C::WeekMs)   ? row[C::WeekMs]
                           : row.Has(C::TimeMS) ? row[C::TimeMS]
                                                : kNoValue;
     const std::optional<std::int64_t> week = WholeNumber(row[C::Week], 1, 100000);

@@ -90,9 +90,7 @@ struct DataFlashRow {
     std::array<double, kDataFlashColumnCount> values;
     std::uint32_t present = 0; // a bit per column the type has
 
-    double operator[](DataFlashColumn column) const {
-        return values[static_cast<size_t>(column)];
-    }
+    double operator[](DataFlashColumn column) const { return values[static_cast<size_t>(column)]; }
     bool Has(DataFlashColumn column) const {
         return (present >> static_cast<unsigned>(column)) & 1u;
     }
@@ -104,10 +102,6 @@ DataFlashRow DataFlashEmptyRow(const DataFlashRowLayout& layout);
 // The extra columns of a DataFlash trigger table, in this order.
 enum DataFlashExtra { kDataFlashRoll, kDataFlashPitch, kDataFlashAltAmsl, kDataFlashExtraCount };
 extern const std::array<const char*, kDataFlashExtraCount> kDataFlashExtraNames;
-
-// Most camera events kept of one log: far more than any flight takes, few
-// enough that a hostile log cannot exhaust the memory.
-constexpr size_t kDataFlashMostEvents = 250'000;
 
 // Turns the rows of a log, in the log's order, into its camera events: CAM rows,
 // else TRIG rows; times from the GPS clock where the log has one, else from
@@ -168,7 +162,8 @@ constexpr const char* kTrigInsteadOfCam =
     "No CAM events: using TRIG, the times the trigger was sent";
 constexpr const char* kBeforeFix = "Camera events before the GPS fix skipped:";
 constexpr const char* kUnreadableRows = "Camera rows without a readable time or counter skipped:";
-constexpr const char* kOverLimit = "Camera events beyond the most a trigger table holds left out:";
-constexpr const char* kUnreadableFormats = "Formats of CAM, TRIG or GPS records that cannot be read:";
+constexpr const char* kOverLimit = kTooManyEventsNote;
+constexpr const char* kUnreadableFormats =
+    "Formats of CAM, TRIG or GPS records that cannot be read:";
 constexpr const char* kDamagedBytes = "Damaged bytes skipped:";
 } // namespace DataFlashNote

@@ -24,7 +24,10 @@ std::string_view NameOfLine(std::string_view line) {
     if (line.empty())
         return {};
     switch (line.front()) {
-    case 'F': case 'C': case 'T': case 'G':
+    case 'F':
+    case 'C':
+    case 'T':
+    case 'G':
         break;
     default:
         return {};
@@ -114,7 +117,7 @@ private:
     ByteInput& input_;
     const StopCheck& stop_;
     // By role: the latest readable definition of CAM, TRIG and GPS.
-    std::array<TextType, 5> types_{};
+    std::array<TextType, static_cast<size_t>(DataFlashRole::Unreadable) + 1> types_{};
     DataFlashEventBuilder builder_;
 };
 

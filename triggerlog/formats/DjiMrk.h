@@ -20,7 +20,3 @@ enum DjiMrkExtra : int {
 inline constexpr std::array<const char*, kMrkExtraCount> kDjiMrkExtraNames{
     "StdDevNorth[m]",  "StdDevEast[m]",  "StdDevVertical[m]", "RTKFix(Q)",
     "OffsetNorth[mm]", "OffsetEast[mm]", "OffsetDown[mm]"};
-
-// A flight folder holds a few thousand photos; the cap keeps a hostile file's
-// events, and their vector's doubling, to a few tens of MB.
-inline constexpr size_t kDjiMrkMostEvents = 1 << 18;

@@ -244,7 +244,7 @@ FlightLogEvents ReadDjiMrk(ByteInput& input, const StopCheck& stop) {
             ++unreadable;
             break;
         case LineKind::Event:
-            if (log.events.size() < kDjiMrkMostEvents)
+            if (log.events.size() < kMostCameraEvents)
                 log.events.push_back(event);
             else
                 ++pastTheCap;
@@ -253,6 +253,6 @@ FlightLogEvents ReadDjiMrk(ByteInput& input, const StopCheck& stop) {
     }
     AddNote(log, "Placeholder lines skipped:", placeholders);
     AddNote(log, "Unreadable lines skipped:", unreadable);
-    AddNote(log, "Events past the most a timestamp file may hold skipped:", pastTheCap);
+    AddNote(log, kTooManyEventsNote, pastTheCap);
     return log;
 }

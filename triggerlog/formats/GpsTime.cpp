@@ -65,8 +65,7 @@ std::optional<std::int64_t> UtcMsFromGps(std::int64_t week, double millisecondsO
     if (week <= 0 || week > 100000 || !(millisecondsOfWeek >= 0) ||
         !(millisecondsOfWeek < double(kMillisecondsPerGpsWeek)))
         return std::nullopt;
-    const std::int64_t gpsMs =
-        week * kMillisecondsPerGpsWeek + std::llround(millisecondsOfWeek);
+    const std::int64_t gpsMs = week * kMillisecondsPerGpsWeek + std::llround(millisecondsOfWeek);
     return kGpsEpochUnixSeconds * 1000 + gpsMs - GpsLeapSecondsAt(gpsMs) * 1000LL;
 }
 

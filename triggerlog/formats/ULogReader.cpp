@@ -33,8 +33,6 @@ constexpr std::int64_t kEarliestUtcUs = 946684800LL * 1000000; // 2000-01-01: cl
 constexpr std::int64_t kLatestUtcUs = 7258118400LL * 1000000;  // 2200-01-01: noise after
 // Microseconds since boot beyond some 146 years are noise, and keep sums in range.
 constexpr std::int64_t kLatestBootUs = std::int64_t{1} << 62;
-// Far more photos than any flight takes; a hostile file must not fill the memory.
-constexpr size_t kMostEvents = 200000;
 // Marks an event whose time is still to come from the GPS clock, or never will.
 constexpr std::int64_t kNoTime = std::numeric_limits<std::int64_t>::min();
 constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
@@ -350,7 +348,7 @@ private:
             ++counterOutOfRange_;
             return;
         }
-        if (log_.events.size() >= kMostEvents) {
+        if (log_.events.size() >= kMostCameraEvents) {
             ++beyondMost_;
             return;
         }
@@ -451,7 +449,7 @@ private:
             {"Camera events without a UTC time skipped:", withoutUtc_},
             {"Camera events cut short skipped:", cutShort_},
             {"Camera events with a counter out of range skipped:", counterOutOfRange_},
-            {"Camera events beyond the most that can be held skipped:", beyondMost_},
+            {kTooManyEventsNote, beyondMost_},
         };
         for (const LogNote& note : counted)
             if (note.count > 0)

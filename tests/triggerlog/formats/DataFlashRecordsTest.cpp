@@ -22,8 +22,8 @@ constexpr std::array kForms{DataFlashForm::Binary, DataFlashForm::Text};
 
 // A CAM row of kCamFormat: its Img names it, its time is Img seconds into the week.
 void WriteCam(DataFlashLogWriter& log, int img, int instance = 0, std::uint8_t type = kCam) {
-    log.Write(type, {img * 1e6, double(instance), double(img), img * 1000.0, kWeek,
-                     48.1234567, -11.5});
+    log.Write(type,
+              {img * 1e6, double(instance), double(img), img * 1000.0, kWeek, 48.1234567, -11.5});
 }
 void WriteImu(DataFlashLogWriter& log, int n) {
     log.Write(kImu, {n * 1e4, 0.25 * n, -0.5, double(n)});
@@ -85,8 +85,8 @@ TEST_P(DataFlashDamageTest, TheNextRecordIsFoundAndTheDamageCounted) {
     const std::string bytes = ThreeCamRows(DataFlashForm::Binary, garbage);
     const FlightLogEvents log = ReadDataFlash(bytes, DataFlashForm::Binary);
     EXPECT_EQ(CountersOf(log), (std::vector<std::int64_t>{1, 2, 3}));
-    EXPECT_EQ(log.notes, (std::vector<LogNote>{
-                             {DataFlashNote::kDamagedBytes, std::int64_t(garbage.size())}}));
+    EXPECT_EQ(log.notes,
+              (std::vector<LogNote>{{DataFlashNote::kDamagedBytes, std::int64_t(garbage.size())}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -124,7 +124,8 @@ TEST(DataFlashRecords, ALogCutAnywhereGivesTheEventsBeforeTheCut) {
             const size_t trusted = form == DataFlashForm::Binary || counters.empty()
                                        ? counters.size()
                                        : counters.size() - 1;
-            EXPECT_TRUE(std::equal(counters.begin(), counters.begin() + long(trusted), all.begin()));
+            EXPECT_TRUE(
+                std::equal(counters.begin(), counters.begin() + long(trusted), all.begin()));
         }
     }
 }
@@ -189,27 +190,57 @@ const std::vector<LogNote> kCamFormatLost{{DataFlashNote::kUnreadableFormats, 1}
 INSTANTIATE_TEST_SUITE_P(
     DataFlash, DataFlashFormatTest,
     ::testing::Values(
-        FormatCase{"CamLengthOneTooMany", kCamFormat, kCamColumns, 29, kImuFormat, -1, {3},
+        FormatCase{"CamLengthOneTooMany",
+                   kCamFormat,
+                   kCamColumns,
+                   29,
+                   kImuFormat,
+                   -1,
+                   {3},
                    kCamFormatLost},
-        FormatCase{"CamLengthOneTooFew", kCamFormat, kCamColumns, 27, kImuFormat, -1, {3},
+        FormatCase{
+            "CamLengthOneTooFew", kCamFormat, kCamColumns, 27, kImuFormat, -1, {3}, kCamFormatLost},
+        FormatCase{"CamLengthBelowTheHeader",
+                   kCamFormat,
+                   kCamColumns,
+                   1,
+                   kImuFormat,
+                   -1,
+                   {3},
                    kCamFormatLost},
-        FormatCase{"CamLengthBelowTheHeader", kCamFormat, kCamColumns, 1, kImuFormat, -1, {3},
+        FormatCase{
+            "CamLengthTheMost", kCamFormat, kCamColumns, 255, kImuFormat, -1, {3}, kCamFormatLost},
+        FormatCase{"CamUnknownCharacter",
+                   "QBHIHLLX",
+                   "TimeUS,I,Img,GPSTime,GPSWeek,Lat,Lng,X",
+                   29,
+                   kImuFormat,
+                   -1,
+                   {3},
                    kCamFormatLost},
-        FormatCase{"CamLengthTheMost", kCamFormat, kCamColumns, 255, kImuFormat, -1, {3},
+        FormatCase{"CamNameMissing",
+                   kCamFormat,
+                   "TimeUS,I,Img,GPSTime,GPSWeek,Lat",
+                   -1,
+                   kImuFormat,
+                   -1,
+                   {3},
                    kCamFormatLost},
-        FormatCase{"CamUnknownCharacter", "QBHIHLLX", "TimeUS,I,Img,GPSTime,GPSWeek,Lat,Lng,X",
-                   29, kImuFormat, -1, {3}, kCamFormatLost},
-        FormatCase{"CamNameMissing", kCamFormat, "TimeUS,I,Img,GPSTime,GPSWeek,Lat", -1,
-                   kImuFormat, -1, {3}, kCamFormatLost},
-        FormatCase{"CamNameTooMany", kCamFormat, "TimeUS,I,Img,GPSTime,GPSWeek,Lat,Lng,X", -1,
-                   kImuFormat, -1, {3}, kCamFormatLost},
-        FormatCase{"OtherLengthTooLong", kCamFormat, kCamColumns, -1, kImuFormat, 40, {1, 2, 3},
-                   {}},
-        FormatCase{"OtherLengthTooShort", kCamFormat, kCamColumns, -1, kImuFormat, 5, {1, 2, 3},
-                   {}},
+        FormatCase{"CamNameTooMany",
+                   kCamFormat,
+                   "TimeUS,I,Img,GPSTime,GPSWeek,Lat,Lng,X",
+                   -1,
+                   kImuFormat,
+                   -1,
+                   {3},
+                   kCamFormatLost},
+        FormatCase{
+            "OtherLengthTooLong", kCamFormat, kCamColumns, -1, kImuFormat, 40, {1, 2, 3}, {}},
+        FormatCase{
+            "OtherLengthTooShort", kCamFormat, kCamColumns, -1, kImuFormat, 5, {1, 2, 3}, {}},
         // A newer character, its length declared right.
-        FormatCase{"OtherUnknownCharacter", kCamFormat, kCamColumns, -1, "QffIX", 23, {1, 2, 3},
-                   {}}),
+        FormatCase{
+            "OtherUnknownCharacter", kCamFormat, kCamColumns, -1, "QffIX", 23, {1, 2, 3}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DataFlashRecords, TypesAreKnownByNameAndMayBeRedefined) {
@@ -279,6 +310,19 @@ TEST(DataFlashRecords, CamRowsOutweighTrigRows) {
         EXPECT_EQ(CountersOf(log), (std::vector<std::int64_t>{11, 12}));
         EXPECT_TRUE(log.notes.empty());
     }
+}
+
+// However many rows a hostile log holds, the events kept stay bounded.
+TEST(DataFlashRecords, EventsBeyondTheMostATableHoldsAreCountedNotKept) {
+    constexpr std::int64_t kBeyond = 3;
+    const std::string bytes = DataFlashLog(DataFlashForm::Binary, [](DataFlashLogWriter& log) {
+        log.Define(kCam, "CAM", kCamFormat, kCamColumns);
+        for (size_t n = 0; n < kMostCameraEvents + kBeyond; ++n)
+            WriteCam(log, static_cast<int>(n % 60000) + 1);
+    });
+    const FlightLogEvents log = ReadDataFlash(bytes, DataFlashForm::Binary);
+    EXPECT_EQ(log.events.size(), kMostCameraEvents);
+    EXPECT_EQ(log.notes, (std::vector<LogNote>{{DataFlashNote::kOverLimit, kBeyond}}));
 }
 
 TEST(DataFlashRecords, StopEndsTheReading) {

@@ -57,14 +57,13 @@ TEST(DataFlashText, ReadsOldLogsWithJunkMixedEndsAndBothSeparators) {
 // A row short of its fields (a line cut off) is no event; one whose values
 // are not numbers has no counter or time to give.
 TEST(DataFlashText, RowsThatCannotBeReadAreCounted) {
-    const std::string text =
-        "FMT, 146, 24, CAM, QBHIHL, TimeUS,I,Img,GPSTime,GPSWeek,Lat\n"
-        "CAM, 1000, 0, 7, 220518000, 1954, 48.5\n"
-        "CAM, 2000, 0, seven, 220519000, 1954, 48.5\n"
-        "CAM, 3000, 0, 9, 220520000, 1954\n"
-        "CAM, 4000, 0, 10, 220521000, week, 48.5\n"
-        "CAM, 5000, 0, 1e10, 220522000, 1954, 48.5\n"
-        "CAM, 6000, 0, 12, 220523000, 1954, north\n";
+    const std::string text = "FMT, 146, 24, CAM, QBHIHL, TimeUS,I,Img,GPSTime,GPSWeek,Lat\n"
+                             "CAM, 1000, 0, 7, 220518000, 1954, 48.5\n"
+                             "CAM, 2000, 0, seven, 220519000, 1954, 48.5\n"
+                             "CAM, 3000, 0, 9, 220520000, 1954\n"
+                             "CAM, 4000, 0, 10, 220521000, week, 48.5\n"
+                             "CAM, 5000, 0, 1e10, 220522000, 1954, 48.5\n"
+                             "CAM, 6000, 0, 12, 220523000, 1954, north\n";
     const FlightLogEvents log = ReadDataFlash(text, DataFlashForm::Text);
     ASSERT_EQ(log.events.size(), 2u);
     EXPECT_EQ(log.events[0].counter, 7);

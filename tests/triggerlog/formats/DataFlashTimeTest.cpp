@@ -67,8 +67,7 @@ TEST_P(DataFlashClockTest, TimesTheEventByTheFirstReceiversFixes) {
         });
         const FlightLogEvents events = ReadDataFlash(bytes, form);
         ASSERT_EQ(events.events.size(), 1u);
-        EXPECT_EQ(events.events[0].utcMs, c.expectedUtcMs)
-            << UtcTimeText(events.events[0].utcMs);
+        EXPECT_EQ(events.events[0].utcMs, c.expectedUtcMs) << UtcTimeText(events.events[0].utcMs);
     }
 }
 
@@ -77,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ClockCase{"WithoutFixesTheRowsOwnGpsTime", {}, kLastFixUtcMs},
         ClockCase{"AFixBefore", {Fix{}}, kEventUtcMs},
-        ClockCase{"OnlyAFixAfter", {Fix{.afterEvent = true, .utcMs = kEventUtcMs + 55}},
-                  kEventUtcMs},
+        ClockCase{
+            "OnlyAFixAfter", {Fix{.afterEvent = true, .utcMs = kEventUtcMs + 55}}, kEventUtcMs},
         ClockCase{"TheNearestFixBefore",
                   {Fix{.utcMs = kLastFixUtcMs - 400, .clockErrorMs = 7000}, Fix{},
                    Fix{.afterEvent = true, .utcMs = kEventUtcMs + 55, .clockErrorMs = -3000}},
@@ -126,8 +125,7 @@ TEST_P(DataFlashOwnTimeTest, UtcFromTheRowsGpsTime) {
         });
         const FlightLogEvents events = ReadDataFlash(bytes, form);
         ASSERT_EQ(events.events.size(), 1u);
-        EXPECT_EQ(events.events[0].utcMs, c.expectedUtcMs)
-            << UtcTimeText(events.events[0].utcMs);
+        EXPECT_EQ(events.events[0].utcMs, c.expectedUtcMs) << UtcTimeText(events.events[0].utcMs);
     }
 }
 

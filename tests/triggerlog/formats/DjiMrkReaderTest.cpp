@@ -359,10 +359,10 @@ TEST(DjiMrkReader, MillionLinesKeepTheMostEventsAndCountTheRest) {
     constexpr std::int64_t kLines = 1'000'000;
     ByteInput input = RepeatedLines("1" + kGood, kLines);
     const FlightLogEvents log = ReadDjiMrk(input);
-    EXPECT_EQ(log.events.size(), kDjiMrkMostEvents);
+    EXPECT_EQ(log.events.size(), kMostCameraEvents);
     EXPECT_EQ(log.notes,
-              (std::vector<LogNote>{{"Events past the most a timestamp file may hold skipped:",
-                                     kLines - std::int64_t(kDjiMrkMostEvents)}}));
+              (std::vector<LogNote>{{kTooManyEventsNote,
+                                     kLines - std::int64_t(kMostCameraEvents)}}));
 }
 
 TEST(DjiMrkReader, StopsWhenAsked) {
