@@ -245,14 +245,15 @@ class Harness:
         return self.flight_logs / name
 
     def flight_log_read(self, name: str) -> Sample:
-        command = [str(self.bin / "bench_flightlog_read"), str(self.flight_log(name))]
-        start = time.perf_counter()
-        result = subprocess.run(command, env=self.env, capture_output=True, text=True)
-        seconds = time.perf_counter() - start
-        if result.returncode != 0 or result.stdout.split()[:1] != [str(FLIGHT_LOG_EVENTS)]:
+        """The seconds the reading took, as the program measures them."""
+        result = subprocess.run([str(self.bin / "bench_flightlog_read"),
+                                 str(self.flight_log(name))],
+                                env=self.env, capture_output=True, text=True)
+        words = result.stdout.split()
+        if result.returncode != 0 or words[:2] != [str(FLIGHT_LOG_EVENTS), "events"]:
             raise RuntimeError(f"bench_flightlog_read {name}: {result.stdout.strip()} "
                                f"{result.stderr.strip()}")
-        return Sample(seconds, {})
+        return Sample(float(words[2]), {})
 
     def flight_log_peak(self, name: str) -> Sample:
         """Peak memory in a process of its own, so that no larger run before counts."""
@@ -267,8 +268,9 @@ class Harness:
                             "file_bytes": self.flight_log(name).stat().st_size})
 
     def file_read(self, name: str) -> Sample:
-        return Sample(self.wall([str(self.bin / "bench_file_read"),
-                                 str(self.flight_log(name))]), {})
+        result = subprocess.run([str(self.bin / "bench_file_read"), str(self.flight_log(name))],
+                                check=True, capture_output=True, text=True)
+        return Sample(float(result.stdout.split()[2]), {})
 
     def foxglove(self, name: str) -> Sample:
         """@foxglove/ulog through the distribution's node, installed once with npm."""
@@ -281,8 +283,8 @@ class Harness:
                  "--no-fund", FOXGLOVE_ULOG], capture_output=True, text=True)
             if installed.returncode != 0:
                 raise Skipped(f"npm could not install {FOXGLOVE_ULOG}")
-        script = folder / "camera_events.mjs"
-        shutil.copyfile(Path(__file__).parent / "flightlogs" / "foxglove_camera_events.mjs",
+        script = folder / "camera_events.cjs"
+        shutil.copyfile(Path(__file__).parent / "flightlogs" / "foxglove_camera_events.cjs",
                         script)
         result = subprocess.run([node, str(script), str(self.flight_log(name))],
                                 capture_output=True, text=True)

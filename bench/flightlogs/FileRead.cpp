@@ -1,10 +1,11 @@
-// The floor of reading a flight log: the whole file read front to back in
-// pieces of 1 MiB into one buffer, nothing done with the bytes. The harness
-// times it as a whole process, as it times the reading of the log.
+// The floor of reading a flight log: the whole file opened and read front to
+// back in pieces of 1 MiB into one buffer, nothing done with the bytes. Prints
+// the bytes and the seconds that took, as Quindle's side prints its own.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
         std::fputs("Usage: bench_file_read FILE\n", stderr);
         return 2;
     }
+    const auto start = std::chrono::steady_clock::now();
     const int fd = open(argv[1], O_RDONLY);
     if (fd < 0) {
         std::perror(argv[1]);
@@ -34,6 +36,7 @@ int main(int argc, char* argv[]) {
         checksum += static_cast<unsigned char>(buffer[static_cast<size_t>(got) - 1]);
     }
     close(fd);
-    std::printf("%lld bytes (%u)\n", bytes, checksum);
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    std::printf("%lld bytes %.6f s (%u)\n", bytes, seconds.count(), checksum);
     return 0;
 }

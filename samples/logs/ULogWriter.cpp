@@ -27,11 +27,12 @@ constexpr std::string_view kGpsFormat =
     "double latitude_deg;double longitude_deg;double altitude_msl_m;uint32_t device_id;"
     "float eph;float epv;uint8_t fix_type;uint8_t satellites_used;uint8_t[2] _padding0;";
 // A sensor topic whose field is another format, defined after it as PX4's
-// logger may order them.
+// logger may order them; like PX4's nested messages, that one has a timestamp.
 constexpr std::string_view kFillerFormat =
     "sensor_block:uint64_t timestamp;sensor_axis[2] axes;uint32_t device_id;float temperature;"
     "uint8_t samples;uint8_t[3] _padding0;";
-constexpr std::string_view kFillerAxisFormat = "sensor_axis:float[3] xyz;float scale;";
+constexpr std::string_view kFillerAxisFormat =
+    "sensor_axis:uint64_t timestamp;float[3] xyz;float scale;";
 
 template <typename T> T ValueOr(double value, T otherwise) {
     return std::isfinite(value) ? static_cast<T>(value) : otherwise;
@@ -82,8 +83,12 @@ public:
     FillerRows() {
         ULogPayload row;
         row.Put(std::uint64_t{0});
-        for (float axis : {0.12f, -0.05f, 9.81f, 1.0f, 0.01f, 0.02f, -0.01f, 1.0f})
-            row.Put(axis);
+        for (const auto& axis : {std::array{0.12f, -0.05f, 9.81f, 1.0f},
+                                 std::array{0.01f, 0.02f, -0.01f, 1.0f}}) {
+            row.Put(std::uint64_t{0});
+            for (float value : axis)
+                row.Put(value);
+        }
         row.Put(std::uint32_t{0x00240011}).Put(31.5f).Put(std::uint8_t{4}).Zeros(3);
         message_ = ULogDataMessage(kFillerMsgId, row.Bytes());
     }

@@ -101,16 +101,15 @@ TriggerLogParse ReadFlightLog(RegularFile& file, std::string head, TriggerLogKin
                               const CameraChoice& choose) {
     // The head already read comes first, then the rest of the file.
     size_t headUsed = 0;
-    ByteInput input =
-        ByteInput::ReadingAhead([&](char* data, std::int64_t maximum) -> std::int64_t {
-            if (headUsed < head.size()) {
-                const size_t n = std::min(head.size() - headUsed, static_cast<size_t>(maximum));
-                std::memcpy(data, head.data() + headUsed, n);
-                headUsed += n;
-                return static_cast<std::int64_t>(n);
-            }
-            return file.Read(data, maximum);
-        });
+    ByteInput input([&](char* data, std::int64_t maximum) -> std::int64_t {
+        if (headUsed < head.size()) {
+            const size_t n = std::min(head.size() - headUsed, static_cast<size_t>(maximum));
+            std::memcpy(data, head.data() + headUsed, n);
+            headUsed += n;
+            return static_cast<std::int64_t>(n);
+        }
+        return file.Read(data, maximum);
+    });
     FlightLogEvents log;
     try {
         log = ReadEvents(kind, input, stop);

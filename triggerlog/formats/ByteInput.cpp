@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
 
 namespace {
 
 // Reads in pieces of at least this much, so that small records do not cost a
 // system call each.
-constexpr size_t kMinimumRead = 256 * 1024;
+constexpr size_t kMinimumRead = 512 * 1024;
 
 } // namespace
 
@@ -17,24 +16,6 @@ ByteInput::ByteInput(ReadFunction read, size_t window)
       capacity_(window_ + std::max(window_, kMinimumRead)) {
     buffer_ = std::make_unique_for_overwrite<unsigned char[]>(capacity_);
     cursor_ = end_ = buffer_.get();
-}
-
-ByteInput::ByteInput(ByteInput&&) noexcept = default;
-
-ByteInput::~ByteInput() = default;
-
-ByteInput ByteInput::ReadingAhead(ReadFunction read, size_t window) {
-    ByteInput input(std::move(read), window);
-    try {
-        // Room for what one refill may leave (a window and one byte) in front of each piece.
-        input.ahead_ = std::make_unique<ReadAhead>(input.read_, input.capacity_ - input.window_,
-                                                   input.window_ + 1);
-        input.buffer_.reset();
-        input.cursor_ = input.end_ = nullptr;
-    } catch (const std::system_error&) {
-        // No thread to be had: the input is read as it goes.
-    }
-    return input;
 }
 
 ByteInput ByteInput::OverMemory(std::string_view bytes, size_t window) {
@@ -49,35 +30,9 @@ ByteInput ByteInput::OverMemory(std::string_view bytes, size_t window) {
         window);
 }
 
-size_t ByteInput::RefillFromAhead(size_t n) {
-    while (!atEnd_ && Visible() < n) {
-        ReadAhead::Piece* next = ahead_->Take();
-        if (next == nullptr) {
-            atEnd_ = true;
-            break;
-        }
-        // Every piece but the last is full, and a full one holds more than a
-        // window: what is left never outgrows the room in front of the next.
-        const size_t have = Visible();
-        if (have > static_cast<size_t>(next->bytes - next->room))
-            throw ByteInputError("The input cannot be read.");
-        unsigned char* const start = next->bytes - have;
-        if (have > 0)
-            std::memcpy(start, cursor_, have);
-        if (piece_ != nullptr)
-            ahead_->GiveBack(piece_);
-        piece_ = next;
-        cursor_ = start;
-        end_ = next->bytes + next->size;
-    }
-    return Visible();
-}
-
 size_t ByteInput::Refill(size_t n) {
     // One byte past the window tells a line of the window's length from a longer one.
     n = std::min(n, window_ + 1);
-    if (ahead_)
-        return RefillFromAhead(n);
     // What is left moves to the front; the rest of the buffer is filled.
     const size_t have = static_cast<size_t>(end_ - cursor_);
     if (cursor_ != buffer_.get()) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ReadAhead.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -31,12 +29,6 @@ public:
     explicit ByteInput(ReadFunction read, size_t window = kDefaultWindow);
     // Over bytes held in memory (tests, fuzzing); they must outlive the input.
     static ByteInput OverMemory(std::string_view bytes, size_t window = kDefaultWindow);
-    // Reads the next pieces on a thread of its own while the caller works on
-    // this one (ReadAhead); where no thread can be had, as the plain input does.
-    static ByteInput ReadingAhead(ReadFunction read, size_t window = kDefaultWindow);
-
-    ByteInput(ByteInput&&) noexcept;
-    ~ByteInput();
 
     // Makes at least n bytes (n at most the window) visible from the cursor and
     // returns how many are: fewer than n only at the input's end. Throws
@@ -64,8 +56,6 @@ public:
 
 private:
     size_t Refill(size_t n);
-    // Refill from the pieces read ahead: what is left goes in front of the next.
-    size_t RefillFromAhead(size_t n);
     void SkipRestOfLine();
 
     ReadFunction read_;
@@ -75,8 +65,6 @@ private:
     const unsigned char* cursor_;
     const unsigned char* end_;
     std::uint64_t consumed_ = 0;
-    std::unique_ptr<ReadAhead> ahead_;
-    ReadAhead::Piece* piece_ = nullptr; // the piece the cursor is in
     bool atEnd_ = false;
     // Left for the next NextLine, so that the line it returned stays in place.
     bool pendingSkip_ = false;

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -59,17 +58,11 @@ void PrintTo(const LineCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-// The input read as it goes, or with the next pieces read ahead on a thread.
-ByteInput MakeInput(ByteInput::ReadFunction read, size_t window, bool readAhead) {
-    return readAhead ? ByteInput::ReadingAhead(std::move(read), window)
-                     : ByteInput(std::move(read), window);
-}
-
-class ByteInputLines : public testing::TestWithParam<std::tuple<LineCase, bool>> {};
+class ByteInputLines : public testing::TestWithParam<LineCase> {};
 
 TEST_P(ByteInputLines, SplitAtEveryLineEnd) {
-    const auto& [lineCase, readAhead] = GetParam();
-    ByteInput input = MakeInput(InPieces(lineCase.pieces), lineCase.window, readAhead);
+    const LineCase& lineCase = GetParam();
+    ByteInput input(InPieces(lineCase.pieces), lineCase.window);
     EXPECT_EQ(AllLines(input), lineCase.lines);
     size_t total = 0;
     for (const std::string& piece : lineCase.pieces)
@@ -81,61 +74,52 @@ const std::string kLong(100, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     ByteInput, ByteInputLines,
-    testing::Combine(
-        testing::Values(
-            LineCase{"Lf", {"a\nbb\n"}, 64, {{"a"}, {"bb"}}},
-            LineCase{"CrLf", {"a\r\nbb\r\n"}, 64, {{"a"}, {"bb"}}},
-            LineCase{"Cr", {"a\rbb\r"}, 64, {{"a"}, {"bb"}}},
-            LineCase{"Mixed", {"a\r\n\nb\r\rc\n\r"}, 64, {{"a"}, {""}, {"b"}, {""}, {"c"}, {""}}},
-            LineCase{"EmptyLines", {"\n\r\n\r"}, 64, {{""}, {""}, {""}}},
-            LineCase{"LastLineWithoutEnd", {"a\nlast"}, 64, {{"a"}, {"last"}}},
-            LineCase{"CrAtTheEndOfARead", {"ab\r", "\ncd\r", "\n"}, 64, {{"ab"}, {"cd"}}},
-            LineCase{"CrLfSplitAcrossTinyReads",
-                     {"a", "b", "\r", "\n", "c", "\r", "\r", "\n"},
-                     16,
-                     {{"ab"}, {"c"}, {""}}},
-            LineCase{"LineSpreadOverReads",
-                     {"012345", "6789", "abc\n", "d"},
-                     16,
-                     {{"0123456789abc"}, {"d"}}},
-            LineCase{"LongerThanTheWindowSkipped",
-                     {"a\n" + kLong + "\r\nb\n"},
-                     16,
-                     {{"a"}, {kLong.substr(0, 16), true}, {"b"}}},
-            LineCase{"LongerThanTheWindowInTinyReads",
-                     {"a\n", kLong.substr(0, 50), kLong.substr(50), "\r", "\nb"},
-                     16,
-                     {{"a"}, {kLong.substr(0, 16), true}, {"b"}}},
-            LineCase{"ExactlyTheWindowInTinyReads",
-                     {"0123456", "789abcdef", "\n", "x"},
-                     16,
-                     {{"0123456789abcdef"}, {"x"}}},
-            LineCase{"OneByteOverTheWindowInOneRead",
-                     {"0123456789abcdefg\nx"},
-                     16,
-                     {{"0123456789abcdef", true}, {"x"}}},
-            LineCase{"LongLastLineWithoutEnd", {kLong}, 16, {{kLong.substr(0, 16), true}}},
-            LineCase{"Empty", {}, 16, {}}),
-        testing::Bool()),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) ? "ReadAhead" : "");
-    });
+    testing::Values(
+        LineCase{"Lf", {"a\nbb\n"}, 64, {{"a"}, {"bb"}}},
+        LineCase{"CrLf", {"a\r\nbb\r\n"}, 64, {{"a"}, {"bb"}}},
+        LineCase{"Cr", {"a\rbb\r"}, 64, {{"a"}, {"bb"}}},
+        LineCase{"Mixed", {"a\r\n\nb\r\rc\n\r"}, 64, {{"a"}, {""}, {"b"}, {""}, {"c"}, {""}}},
+        LineCase{"EmptyLines", {"\n\r\n\r"}, 64, {{""}, {""}, {""}}},
+        LineCase{"LastLineWithoutEnd", {"a\nlast"}, 64, {{"a"}, {"last"}}},
+        LineCase{"CrAtTheEndOfARead", {"ab\r", "\ncd\r", "\n"}, 64, {{"ab"}, {"cd"}}},
+        LineCase{"CrLfSplitAcrossTinyReads",
+                 {"a", "b", "\r", "\n", "c", "\r", "\r", "\n"},
+                 16,
+                 {{"ab"}, {"c"}, {""}}},
+        LineCase{"LineSpreadOverReads",
+                 {"012345", "6789", "abc\n", "d"},
+                 16,
+                 {{"0123456789abc"}, {"d"}}},
+        LineCase{"LongerThanTheWindowSkipped",
+                 {"a\n" + kLong + "\r\nb\n"},
+                 16,
+                 {{"a"}, {kLong.substr(0, 16), true}, {"b"}}},
+        LineCase{"LongerThanTheWindowInTinyReads",
+                 {"a\n", kLong.substr(0, 50), kLong.substr(50), "\r", "\nb"},
+                 16,
+                 {{"a"}, {kLong.substr(0, 16), true}, {"b"}}},
+        LineCase{"ExactlyTheWindowInTinyReads",
+                 {"0123456", "789abcdef", "\n", "x"},
+                 16,
+                 {{"0123456789abcdef"}, {"x"}}},
+        LineCase{"OneByteOverTheWindowInOneRead",
+                 {"0123456789abcdefg\nx"},
+                 16,
+                 {{"0123456789abcdef", true}, {"x"}}},
+        LineCase{"LongLastLineWithoutEnd", {kLong}, 16, {{kLong.substr(0, 16), true}}},
+        LineCase{"Empty", {}, 16, {}}),
+    [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
-// Each byte seen once, in order, whatever the window and the pieces read; the
-// larger input crosses the seams between the pieces read ahead with every
-// number of bytes left over.
-class ByteInputBytes : public testing::TestWithParam<std::tuple<int, bool>> {};
-
-TEST_P(ByteInputBytes, FillAndAdvanceAcrossRefills) {
-    const auto [size, readAhead] = GetParam();
+// Each byte seen once, in order, whatever the window and the pieces read.
+TEST(ByteInput, FillAndAdvanceAcrossRefills) {
+    const int size = 5000;
     std::string bytes;
     for (int i = 0; i < size; ++i)
         bytes += static_cast<char>(i * 7 % 251);
     std::vector<std::string> pieces;
     for (size_t at = 0; at < bytes.size(); at += 37)
         pieces.push_back(bytes.substr(at, 37));
-    ByteInput input = MakeInput(InPieces(pieces), 16, readAhead);
+    ByteInput input(InPieces(pieces), 16);
     std::string seen;
     size_t step = 1;
     while (input.Fill(step) > 0) {
@@ -151,19 +135,6 @@ TEST_P(ByteInputBytes, FillAndAdvanceAcrossRefills) {
     EXPECT_EQ(input.Fill(1), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(ByteInput, ByteInputBytes,
-                         testing::Combine(testing::Values(5000, 1'100'000), testing::Bool()));
-
-// An input left half-read ends its reading thread, which must not hang on it.
-TEST(ByteInput, ReadingAheadEndsWhenLeftHalfRead) {
-    const std::string bytes(3'000'000, 'q');
-    for (int i = 0; i < 3; ++i) {
-        ByteInput input = ByteInput::ReadingAhead(InPieces({bytes}), 64);
-        ASSERT_GE(input.Fill(10), 10u);
-        input.Advance(10);
-    }
-}
-
 TEST(ByteInput, OverMemoryWithASmallWindow) {
     const std::string bytes = "one\r\ntwo\rthree\n" + std::string(40, 'z');
     ByteInput input = ByteInput::OverMemory(bytes, 16);
@@ -171,26 +142,22 @@ TEST(ByteInput, OverMemoryWithASmallWindow) {
               (std::vector<Line>{{"one"}, {"two"}, {"three"}, {std::string(16, 'z'), true}}));
 }
 
-// What was read before the fault is handed on, then the fault is thrown.
 TEST(ByteInput, ReadFaultThrows) {
-    for (const bool readAhead : {false, true}) {
-        auto calls = std::make_shared<int>(0);
-        ByteInput input = MakeInput(
-            [calls](char* data, std::int64_t) -> std::int64_t {
-                if (++*calls > 1)
-                    return -1;
-                std::memcpy(data, "ab\n", 3);
-                return 3;
-            },
-            16, readAhead);
-        std::string_view line;
-        ASSERT_TRUE(input.NextLine(line));
-        EXPECT_EQ(line, "ab");
-        EXPECT_THROW(input.NextLine(line), ByteInputError);
-        ByteInput failing =
-            MakeInput([](char*, std::int64_t) -> std::int64_t { return -1; }, 16, readAhead);
-        EXPECT_THROW(failing.Fill(1), ByteInputError);
-    }
+    int calls = 0;
+    ByteInput input(
+        [&calls](char* data, std::int64_t) -> std::int64_t {
+            if (++calls > 1)
+                return -1;
+            std::memcpy(data, "ab\n", 3);
+            return 3;
+        },
+        16);
+    std::string_view line;
+    ASSERT_TRUE(input.NextLine(line));
+    EXPECT_EQ(line, "ab");
+    EXPECT_THROW(input.NextLine(line), ByteInputError);
+    ByteInput failing([](char*, std::int64_t) -> std::int64_t { return -1; }, 16);
+    EXPECT_THROW(failing.Fill(1), ByteInputError);
 }
 
 } // namespace
