@@ -3,7 +3,9 @@
 // the photo log, and the choices such logs need.
 
 #include "CliCopy.h"
+#include "DataFlashWriter.h"
 #include "SampleFlight.h"
+#include "SampleFlightLogs.h"
 #include "TestSupport.h"
 
 #include <QDateTime>
@@ -128,6 +130,32 @@ TEST_F(FlightLogCameras, SeveralCamerasAreChosenWithCameraOrListed) {
     const QString expected = QStringLiteral("IMG_0001.JPG\t") +
                              UtcText(flight.triggerTimes.front().addMSecs(100));
     EXPECT_TRUE(lines.contains(expected)) << lines.join('|').toStdString();
+}
+
+// What the reading counted and chose goes into the report before the run's own
+// lines, in the report's language.
+TEST_F(FlightLogCameras, TheReportSaysWhatTheLogHeldBesideItsEvents) {
+    const SampleFlightPlan plan = SurveyOf(TriggerLogger::ArduPilotText);
+    const SampleFlight flight = WriteSampleFlight(dir.path(), plan);
+    DataFlashWriteOptions options;
+    options.trigRowsOnly = true;
+    options.eventsBeforeFix = 2;
+    WriteFile(dir, QFileInfo(flight.logPath).fileName(),
+              DataFlashTextBytes(SampleCameraEvents(flight.triggerTimes,
+                                                    LawnMowerPositions(plan.events, 8), 1),
+                                 options));
+    const CliOutcome english = RunCli(flight, {});
+    ASSERT_EQ(english.exitCode, 0) << english.err.toStdString();
+    EXPECT_TRUE(english.out.startsWith("No CAM events: using TRIG, the times the trigger was sent\n"
+                                       "Camera events before the GPS fix skipped: 2\n"
+                                       "Using Path:"))
+        << english.out.toStdString();
+    ASSERT_TRUE(cli.AddShippedGerman());
+    const CliOutcome german = cli.Run({QStringLiteral("--log"), flight.logPath,
+                                       QStringLiteral("--photo"), flight.photoPaths.first(),
+                                       QStringLiteral("--lang"), QStringLiteral("DE")});
+    EXPECT_TRUE(german.out.startsWith("Keine CAM-Ereignisse: TRIG wird verwendet"))
+        << german.out.toStdString();
 }
 
 TEST_F(FlightLogCameras, ALogWithoutCameraEventsSaysSoAndWritesNothing) {
