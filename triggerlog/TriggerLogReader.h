@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Most columns a table may have: one switch slot each.
@@ -25,7 +26,10 @@ using StopCheck = std::function<bool()>;
 struct LogNote {
     const char* key = "";
     std::int64_t count = -1;
-    bool operator==(const LogNote&) const = default;
+    // By the key's text: a linker need not merge equal literals (MinGW's does not).
+    bool operator==(const LogNote& other) const {
+        return std::string_view(key) == other.key && count == other.count;
+    }
 };
 QString NoteText(const LogNote& note, const TextLookup& lookup);
 QStringList NoteTexts(const std::vector<LogNote>& notes, const TextLookup& lookup);
