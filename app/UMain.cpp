@@ -428,9 +428,9 @@ std::optional<int> TFMain::ChooseCamera(const std::vector<CameraInstance>& camer
         buttons << MultiLang->GetText(QStringLiteral("Camera %1 (%2 events)"))
                        .arg(camera.instance)
                        .arg(camera.events);
-    const int chosen = ShowChoiceBox(
-        this, MultiLang->GetText(QStringLiteral("The log records several cameras. Which one took the photos?")),
-        buttons);
+    const QString question = MultiLang->GetText(
+        QStringLiteral("The log records several cameras. Which one took the photos?"));
+    const int chosen = ShowChoiceBox(this, question, buttons);
     if (chosen < 0 || chosen >= static_cast<int>(cameras.size()))
         return std::nullopt;
     return cameras[static_cast<size_t>(chosen)].instance;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "AnyTriggerLog.h"
 #include "ColumnSwitches.h"
 #include "Components.h"
 #include "MatchingView.h"
 #include "OutputRun.h"
 #include "SettingsStorage.h"
-#include "AnyTriggerLog.h"
 #include "TriggerLogReader.h"
 
 #include <QPointer>
@@ -169,9 +169,9 @@ private:
 
     TriggerTable* table_ = nullptr;
     QStringList arguments_;
-    bool outputRunActive_ = false; // refuses a second start from pending events
-    bool logReadActive_ = false;   // the same for reading a log
-    QString logPath_;              // the log the table was read from
+    bool outputRunActive_ = false;  // refuses a second start from pending events
+    bool logReadActive_ = false;    // the same for reading a log
+    QString logPath_;               // the log the table was read from
     std::vector<LogNote> logNotes_; // what its reading counted, for the report
     std::shared_ptr<const MatchingPlot> matchingPlot_;
     QPointer<TMatchingWindow> matchingWindow_;

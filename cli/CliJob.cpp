@@ -7,10 +7,10 @@
 #include "GeotagRun.h"
 #include "MatchingPlot.h"
 #endif
+#include "AnyTriggerLog.h"
 #include "Multilang.h"
 #include "OutputRun.h"
 #include "PhotoPaths.h"
-#include "AnyTriggerLog.h"
 #include "TriggerLogReader.h"
 #include "TriggerTable.h"
 
@@ -107,7 +107,8 @@ struct CameraNotChosen {
 };
 
 CameraChoice CliCameraChoice(const CliOptions& options, TMultiLang& multiLang) {
-    return [&options, &multiLang](const std::vector<CameraInstance>& cameras) -> std::optional<int> {
+    return [&options,
+            &multiLang](const std::vector<CameraInstance>& cameras) -> std::optional<int> {
         const auto named = [&options](const CameraInstance& camera) {
             return options.camera == camera.instance;
         };
@@ -118,9 +119,10 @@ CameraChoice CliCameraChoice(const CliOptions& options, TMultiLang& multiLang) {
             listed << multiLang.GetText(QStringLiteral("Camera %1 (%2 events)"))
                           .arg(camera.instance)
                           .arg(camera.events);
-        const QString key = options.camera
-                                ? QStringLiteral("The log records no such camera. Choose one with --camera N:")
-                                : QStringLiteral("The log records several cameras. Choose one with --camera N:");
+        const QString key =
+            options.camera
+                ? QStringLiteral("The log records no such camera. Choose one with --camera N:")
+                : QStringLiteral("The log records several cameras. Choose one with --camera N:");
         throw CameraNotChosen{multiLang.GetText(key) + QLatin1Char(' ') +
                               listed.join(QStringLiteral(", "))};
     };

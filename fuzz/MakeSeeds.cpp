@@ -79,7 +79,8 @@ void WriteDataFlashSeeds(const QString& folder, DataFlashForm form) {
         options.gpsRecords = era != DataFlashEra::Copter31;
         const std::vector<CameraEvent> events = SurveyEvents(era == DataFlashEra::Since44 ? 2 : 1);
         std::string bytes;
-        WriteDataFlashLog(events, options, form, [&bytes](std::string_view piece) { bytes += piece; });
+        WriteDataFlashLog(events, options, form,
+                          [&bytes](std::string_view piece) { bytes += piece; });
         WriteSeed(folder, QString("%1-%2.log").arg(++n).arg(DataFlashEraName(era)), Bytes(bytes));
     }
 }

@@ -4,7 +4,6 @@
 #include "DjiMrkWriter.h"
 #include "ULogWriter.h"
 
-
 namespace {
 
 // A tenth of a second between the cameras of one trigger.

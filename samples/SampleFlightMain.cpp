@@ -38,8 +38,10 @@ SampleFlightPlan SurveyPlan() {
 
 std::optional<TriggerLogger> LoggerNamed(const QString& name) {
     static const std::pair<const char*, TriggerLogger> kLoggers[] = {
-        {"semicolon", TriggerLogger::Semicolon}, {"ardupilot", TriggerLogger::ArduPilot},
-        {"ardupilot-text", TriggerLogger::ArduPilotText}, {"px4", TriggerLogger::Px4},
+        {"semicolon", TriggerLogger::Semicolon},
+        {"ardupilot", TriggerLogger::ArduPilot},
+        {"ardupilot-text", TriggerLogger::ArduPilotText},
+        {"px4", TriggerLogger::Px4},
         {"dji", TriggerLogger::Dji}};
     for (const auto& [known, logger] : kLoggers)
         if (name == QLatin1String(known))

@@ -21,7 +21,8 @@ namespace {
 
 constexpr int kEvents = 2000;
 
-using Writer = std::function<void(std::int64_t filler, const std::function<void(std::string_view)>&)>;
+using Writer =
+    std::function<void(std::int64_t filler, const std::function<void(std::string_view)>&)>;
 
 std::vector<CameraEvent> SurveyEvents() {
     std::vector<QDateTime> times;
@@ -33,7 +34,8 @@ std::vector<CameraEvent> SurveyEvents() {
 
 std::int64_t SizeWith(const Writer& write, std::int64_t filler) {
     std::int64_t bytes = 0;
-    write(filler, [&bytes](std::string_view piece) { bytes += static_cast<std::int64_t>(piece.size()); });
+    write(filler,
+          [&bytes](std::string_view piece) { bytes += static_cast<std::int64_t>(piece.size()); });
     return bytes;
 }
 
@@ -41,7 +43,8 @@ std::int64_t SizeWith(const Writer& write, std::int64_t filler) {
 std::int64_t FillerFor(const Writer& write, std::int64_t bytes) {
     const std::int64_t bare = SizeWith(write, 0);
     const std::int64_t perFiller = (SizeWith(write, 10) - bare) / (10 * kEvents);
-    return std::max<std::int64_t>(0, (bytes - bare) / std::max<std::int64_t>(perFiller, 1) / kEvents);
+    return std::max<std::int64_t>(0,
+                                  (bytes - bare) / std::max<std::int64_t>(perFiller, 1) / kEvents);
 }
 
 bool WriteLog(const std::filesystem::path& path, std::int64_t bytes, const Writer& write) {

@@ -46,7 +46,8 @@ protected:
     QTemporaryDir dir;
 };
 
-class FlightLogCli : public FlightLogCliBase, public ::testing::WithParamInterface<TriggerLogger> {};
+class FlightLogCli : public FlightLogCliBase,
+                     public ::testing::WithParamInterface<TriggerLogger> {};
 
 QString UtcText(const QDateTime& logTime) {
     return QDateTime(logTime.date(), logTime.time(), Qt::UTC)
@@ -81,8 +82,7 @@ TEST_P(FlightLogCli, PairsEveryPhotoWithItsOwnEventAtTheEventsUtcTime) {
         ASSERT_EQ(fields.size(), 4) << row->toStdString();
         EXPECT_EQ(fields[1].toInt(), plan.firstCounter + event - 1) << name.toStdString();
         EXPECT_EQ(fields[2], UtcText(flight.triggerTimes[static_cast<size_t>(event - 1)]));
-        EXPECT_NEAR(fields[3].toDouble(), positions[static_cast<size_t>(event - 1)].latitude,
-                    1e-7);
+        EXPECT_NEAR(fields[3].toDouble(), positions[static_cast<size_t>(event - 1)].latitude, 1e-7);
     }
     EXPECT_EQ(written, 31);
 }
@@ -111,7 +111,8 @@ using FlightLogCameras = FlightLogCliBase;
 // A log of two cameras: without --camera, or with one it does not record, a usage
 // error that names the cameras; with one it does, that camera's events.
 TEST_F(FlightLogCameras, SeveralCamerasAreChosenWithCameraOrListed) {
-    const SampleFlight flight = WriteSampleFlight(dir.path(), SurveyOf(TriggerLogger::ArduPilot, 2));
+    const SampleFlight flight =
+        WriteSampleFlight(dir.path(), SurveyOf(TriggerLogger::ArduPilot, 2));
     const QString photolog = PhotologPathOf(flight.photoFolder);
     for (const QStringList& more : {QStringList{}, QStringList{"--camera", "7"}}) {
         const CliOutcome refused = RunCli(flight, more);
@@ -120,15 +121,15 @@ TEST_F(FlightLogCameras, SeveralCamerasAreChosenWithCameraOrListed) {
             << refused.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(photolog));
     }
-    const CliOutcome chosen =
-        RunCli(flight, {QStringLiteral("--camera"), QStringLiteral("1"), QStringLiteral("--format"),
-                        QStringLiteral("user"), QStringLiteral("--columns"), QStringLiteral("Time")});
+    const CliOutcome chosen = RunCli(flight, {QStringLiteral("--camera"), QStringLiteral("1"),
+                                              QStringLiteral("--format"), QStringLiteral("user"),
+                                              QStringLiteral("--columns"), QStringLiteral("Time")});
     ASSERT_EQ(chosen.exitCode, 0) << chosen.err.toStdString();
     EXPECT_TRUE(chosen.out.contains("31 of 32 matching files found"));
     // The second camera logs each event a tenth of a second after the first.
     const QStringList lines = QString::fromStdString(ReadFile(photolog)).split("\r\n");
-    const QString expected = QStringLiteral("IMG_0001.JPG\t") +
-                             UtcText(flight.triggerTimes.front().addMSecs(100));
+    const QString expected =
+        QStringLiteral("IMG_0001.JPG\t") + UtcText(flight.triggerTimes.front().addMSecs(100));
     EXPECT_TRUE(lines.contains(expected)) << lines.join('|').toStdString();
 }
 
@@ -141,9 +142,9 @@ TEST_F(FlightLogCameras, TheReportSaysWhatTheLogHeldBesideItsEvents) {
     options.trigRowsOnly = true;
     options.eventsBeforeFix = 2;
     WriteFile(dir, QFileInfo(flight.logPath).fileName(),
-              DataFlashTextBytes(SampleCameraEvents(flight.triggerTimes,
-                                                    LawnMowerPositions(plan.events, 8), 1),
-                                 options));
+              DataFlashTextBytes(
+                  SampleCameraEvents(flight.triggerTimes, LawnMowerPositions(plan.events, 8), 1),
+                  options));
     const CliOutcome english = RunCli(flight, {});
     ASSERT_EQ(english.exitCode, 0) << english.err.toStdString();
     EXPECT_TRUE(english.out.startsWith("No CAM events: using TRIG, the times the trigger was sent\n"
@@ -151,9 +152,9 @@ TEST_F(FlightLogCameras, TheReportSaysWhatTheLogHeldBesideItsEvents) {
                                        "Using Path:"))
         << english.out.toStdString();
     ASSERT_TRUE(cli.AddShippedGerman());
-    const CliOutcome german = cli.Run({QStringLiteral("--log"), flight.logPath,
-                                       QStringLiteral("--photo"), flight.photoPaths.first(),
-                                       QStringLiteral("--lang"), QStringLiteral("DE")});
+    const CliOutcome german =
+        cli.Run({QStringLiteral("--log"), flight.logPath, QStringLiteral("--photo"),
+                 flight.photoPaths.first(), QStringLiteral("--lang"), QStringLiteral("DE")});
     EXPECT_TRUE(german.out.startsWith("Keine CAM-Ereignisse: TRIG wird verwendet"))
         << german.out.toStdString();
 }

@@ -112,9 +112,8 @@ TEST_F(AnyTriggerLogFile, ALogWithoutCameraEventsIsRefusedWithWhatItHolds) {
         ReadAnyTriggerLogFile(path);
         FAIL() << "no error";
     } catch (const TriggerLogFileError& error) {
-        EXPECT_EQ(error.Text({}),
-                  "The log holds no camera events (CAM or TRIG rows): log.txt "
-                  "(Camera events before the GPS fix skipped: 2)");
+        EXPECT_EQ(error.Text({}), "The log holds no camera events (CAM or TRIG rows): log.txt "
+                                  "(Camera events before the GPS fix skipped: 2)");
     }
 }
 

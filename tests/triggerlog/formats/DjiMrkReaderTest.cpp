@@ -360,9 +360,8 @@ TEST(DjiMrkReader, MillionLinesKeepTheMostEventsAndCountTheRest) {
     ByteInput input = RepeatedLines("1" + kGood, kLines);
     const FlightLogEvents log = ReadDjiMrk(input);
     EXPECT_EQ(log.events.size(), kMostCameraEvents);
-    EXPECT_EQ(log.notes,
-              (std::vector<LogNote>{{kTooManyEventsNote,
-                                     kLines - std::int64_t(kMostCameraEvents)}}));
+    EXPECT_EQ(log.notes, (std::vector<LogNote>{
+                             {kTooManyEventsNote, kLines - std::int64_t(kMostCameraEvents)}}));
 }
 
 TEST(DjiMrkReader, StopsWhenAsked) {
