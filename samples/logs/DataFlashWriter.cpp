@@ -103,10 +103,13 @@ void AppendTextValue(std::string& out, char format, double value) {
     case 'C':
     case 'e':
     case 'E':
-        length = std::snprintf(text, sizeof text, "%.2f", value);
+        // "." whatever the locale, as the firmware writes it.
+        length = static_cast<int>(
+            std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2).ptr - text);
         break;
     case 'L':
-        length = std::snprintf(text, sizeof text, "%.7f", value);
+        length = static_cast<int>(
+            std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 7).ptr - text);
         break;
     case 'n':
     case 'N':

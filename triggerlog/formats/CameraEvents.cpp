@@ -5,7 +5,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <map>
 
 namespace {
@@ -29,10 +28,12 @@ bool FitsCounter(std::int64_t counter) {
 double FloatAsDecimal(float value) {
     if (!std::isfinite(value))
         return kNoValue;
+    // Both ways without the locale: strtod would read "158.37" as 158 in German.
     char text[32];
-    const auto end = std::to_chars(text, text + sizeof text - 1, value).ptr;
-    *end = '\0';
-    return std::strtod(text, nullptr);
+    const char* const end = std::to_chars(text, text + sizeof text, value).ptr;
+    double decimal = kNoValue;
+    std::from_chars(text, end, decimal);
+    return decimal;
 }
 
 std::vector<CameraInstance> CameraInstancesOf(const std::vector<CameraEvent>& events) {
