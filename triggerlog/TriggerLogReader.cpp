@@ -122,10 +122,10 @@ bool FitsIntoMemory(std::int64_t fileBytes) {
     return true;
 }
 
-TriggerLogParse ReadOpenedLog(RegularFile& file, const QString& shown, const StopCheck& stop) {
+TriggerLogParse ReadOpenedLog(RegularFile& file, std::string bytes, const QString& shown,
+                              const StopCheck& stop) {
     if (!FitsIntoMemory(file.Size()))
         throw TriggerLogFileError("The trigger log is too large for the memory:", shown);
-    std::string bytes;
     if (!ReadWhole(file, bytes, stop))
         throw TriggerLogFileError("Cannot read the trigger log:", shown, file.Reason());
     try {
@@ -292,14 +292,19 @@ void ThrowUnlessOpen(const RegularFile& file, const QString& shown) {
     }
 }
 
-TriggerLogParse ReadTriggerLogFile(const QString& path, const StopCheck& stop) {
-    const QString shown = QFileInfo(path).fileName();
-    RegularFile file(path);
-    ThrowUnlessOpen(file, shown);
+TriggerLogParse ReadOpenedTriggerLog(RegularFile& file, std::string head, const QString& shown,
+                                     const StopCheck& stop) {
     try {
-        return ReadOpenedLog(file, shown, stop);
+        return ReadOpenedLog(file, std::move(head), shown, stop);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
     throw TriggerLogFileError("The trigger log is too large for the memory:", shown);
+}
+
+TriggerLogParse ReadTriggerLogFile(const QString& path, const StopCheck& stop) {
+    const QString shown = QFileInfo(path).fileName();
+    RegularFile file(path);
+    ThrowUnlessOpen(file, shown);
+    return ReadOpenedTriggerLog(file, {}, shown, stop);
 }

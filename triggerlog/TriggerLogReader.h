@@ -85,6 +85,11 @@ TriggerLogParse ParseTriggerLog(std::string utf8Text, const StopCheck& stop = {}
 // regular file.
 void ThrowUnlessOpen(const RegularFile& file, const QString& shown);
 
+// The same for a file opened as a regular one, whose first bytes (head) were
+// read from it already; shown is its name in messages.
+TriggerLogParse ReadOpenedTriggerLog(RegularFile& file, std::string head, const QString& shown,
+                                     const StopCheck& stop = {});
+
 // Reads and decodes the file, then parses it. Throws TriggerLogFileError naming
 // the file when it is no regular file, cannot be read, is empty or does not fit
 // into memory, and TriggerLogStopped when stop says so.

@@ -96,6 +96,21 @@ int ChosenCamera(const FlightLogEvents& log, const CameraChoice& choose) {
     return *chosen;
 }
 
+// The trigger table of the camera events a reader found in the file shown.
+TriggerLogParse TriggerLogOfEvents(FlightLogEvents log, TriggerLogKind kind, const QString& shown,
+                                   const CameraChoice& choose) {
+    TriggerLogParse result;
+    if (!log.problem.empty()) {
+        result.problem = std::move(log.problem);
+        return result;
+    }
+    if (log.events.empty())
+        throw TriggerLogFileError(NoEventsKey(kind), shown, std::move(log.notes));
+    result.table = TableOfEvents(log, ChosenCamera(log, choose));
+    result.notes = std::move(log.notes);
+    return result;
+}
+
 TriggerLogParse ReadFlightLog(RegularFile& file, std::string head, TriggerLogKind kind,
                               const QString& shown, const StopCheck& stop,
                               const CameraChoice& choose) {
@@ -149,34 +164,19 @@ TriggerLogKind KindOfLog(std::string_view head) {
     return TriggerLogKind::Semicolon;
 }
 
-TriggerLogParse TriggerLogOfEvents(FlightLogEvents log, TriggerLogKind kind, const QString& shown,
-                                   const CameraChoice& choose) {
-    TriggerLogParse result;
-    if (!log.problem.empty()) {
-        result.problem = std::move(log.problem);
-        return result;
-    }
-    if (log.events.empty())
-        throw TriggerLogFileError(NoEventsKey(kind), shown, std::move(log.notes));
-    result.table = TableOfEvents(log, ChosenCamera(log, choose));
-    result.notes = std::move(log.notes);
-    return result;
-}
-
 TriggerLogParse ReadAnyTriggerLogFile(const QString& path, const StopCheck& stop,
                                       const CameraChoice& choose) {
     const QString shown = QFileInfo(path).fileName();
-    TriggerLogKind kind = TriggerLogKind::Semicolon;
+    RegularFile file(path);
+    ThrowUnlessOpen(file, shown);
+    std::string head = ReadHead(file, shown);
+    const TriggerLogKind kind = KindOfLog(head);
+    // The semicolon log is read whole, as it always was, on from its head.
+    if (kind == TriggerLogKind::Semicolon)
+        return ReadOpenedTriggerLog(file, std::move(head), shown, stop);
     try {
-        RegularFile file(path);
-        ThrowUnlessOpen(file, shown);
-        std::string head = ReadHead(file, shown);
-        kind = KindOfLog(head);
-        if (kind != TriggerLogKind::Semicolon)
-            return ReadFlightLog(file, std::move(head), kind, shown, stop, choose);
+        return ReadFlightLog(file, std::move(head), kind, shown, stop, choose);
     } catch (const std::bad_alloc&) {
         throw TriggerLogFileError("The trigger log is too large for the memory:", shown);
     }
-    // The semicolon log is read whole, as it always was.
-    return ReadTriggerLogFile(path, stop);
 }

@@ -34,7 +34,3 @@ public:
 // CameraChoiceCancelled when it gives none, or when there is no choose).
 TriggerLogParse ReadAnyTriggerLogFile(const QString& path, const StopCheck& stop = {},
                                       const CameraChoice& choose = {});
-
-// The same for the camera events a reader found in a file named shown.
-TriggerLogParse TriggerLogOfEvents(FlightLogEvents log, TriggerLogKind kind, const QString& shown,
-                                   const CameraChoice& choose);
