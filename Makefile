@@ -18,8 +18,12 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# run and demo build only the programs they start and what those load (the
+# EXIF plugin, the full command line; the language files are copied when
+# configuring): a first start need not wait for the suite and the benchmarks.
 # Without a display (a bare server), the window runs on a virtual one.
-run: build
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quindle
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then $(BUILD)/bin/quindle $(ARGS); \
 	else xvfb-run -a $(BUILD)/bin/quindle $(ARGS); fi
 
@@ -150,7 +154,8 @@ bench:
 # photo log. Then a second flight on the same log (counters from 245) whose folder
 # holds a phone photo and whose camera counter wraps from 9999 to 0001, one
 # whose camera missed the first trigger, and the survey as ArduPilot logs it.
-demo: build
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quindle-cli quindle-sample-flight
 	rm -rf $(BUILD)/demo
 	$(BUILD)/bin/quindle-sample-flight $(BUILD)/demo
 	$(BUILD)/bin/quindle-cli --log $(BUILD)/demo/trigger.txt --photo $(BUILD)/demo/photos/IMG_0001.JPG \

@@ -311,8 +311,9 @@ bool TOpenDialog::Execute(QWidget* owner) {
 // Qt's own dialog rather than the platform's: it speaks the window's language,
 // opens at the size kept for it and can hold the photo preview.
 std::unique_ptr<QFileDialog> TOpenDialog::CreateQtDialog(QWidget* owner) const {
-    auto dialog = std::make_unique<QFileDialog>(owner, Title(), FromNativeSeparators(InitialDir),
-                                                ToQtFileFilter(Filter()));
+    const QString kept = FromNativeSeparators(InitialDir);
+    const QString start = !kept.isEmpty() && QFileInfo(kept).isDir() ? kept : DefaultDir;
+    auto dialog = std::make_unique<QFileDialog>(owner, Title(), start, ToQtFileFilter(Filter()));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);

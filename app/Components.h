@@ -238,6 +238,9 @@ public:
     void SetTitle(const QString& title) { title_ = title; }
     QString Filter() const { return filter_; }
     QString InitialDir;
+    // Where the dialog starts while InitialDir names no folder: one of the
+    // user's own, not the program's working folder (a shortcut's).
+    QString DefaultDir;
     QString FileName;
     // The size the dialog opens at: one where the details of the files can be
     // read, then the size the user left it at.

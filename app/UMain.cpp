@@ -10,11 +10,14 @@
 #include "TriggerTable.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -35,6 +38,12 @@ int LogReadEventIntervalMs = 100;
 } // namespace
 
 namespace {
+
+// The user's folder of that kind, or home where it is missing.
+QString UserFolder(QStandardPaths::StandardLocation location) {
+    const QString folder = QStandardPaths::writableLocation(location);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
 
 QFont NamedFont(const QString& family, int points, bool bold = false) {
     QFont font(family, points);
@@ -166,6 +175,8 @@ void TFMain::CreateComponents() {
                            QStringLiteral("Title")});
     OpenPictureDialog->SetTextLookup(
         [this](const QString& text) { return MultiLang->GetText(text); });
+    OpenDialog->DefaultDir = UserFolder(QStandardPaths::DocumentsLocation);
+    OpenPictureDialog->DefaultDir = UserFolder(QStandardPaths::PicturesLocation);
 
     JvPageControl1 = new TJvPageControl(QStringLiteral("JvPageControl1"), this);
     JvPageControl1->setFont(NamedFont(QStringLiteral("Tahoma"), 10));

@@ -392,9 +392,9 @@ void OutputRun::Finish(const QStringList& headerLines,
     view_.AddMemoLine(GapLine(result_.matching, lookup_));
     if (result_.startCheck)
         view_.AddMemoLine(StartCheckLine(*result_.startCheck, lookup_));
-    view_.AddMemoLine(QString::number(result_.pairedCount) + QStringLiteral(" of ") +
-                      QString::number(table_.DataRowCount()) + QLatin1Char(' ') +
-                      Text("matching files found ."));
+    view_.AddMemoLine(QString::number(result_.pairedCount) + QLatin1Char(' ') + Text("of") +
+                      QLatin1Char(' ') + QString::number(table_.DataRowCount()) +
+                      QLatin1Char(' ') + Text("matching files found ."));
     if (noExifDate_)
         view_.AddMemoLine(Text("ERROR while reading EXIF information!"));
     view_.AddMemoLine(Text("Writing output file") + QStringLiteral(" (") + settings_.outputName +

@@ -104,6 +104,50 @@ private:
 
 // The candidate that beats every other by at least the margin, or -1; `worth`
 // is higher for a better fit.
+// Median distance of the points from their median point.
+double SpreadOf(const std::vector<GeoPoint>& points) {
+    if (points.empty())
+        return 0;
+    std::vector<double> longitudes, latitudes, distances;
+    for (const GeoPoint& point : points) {
+        longitudes.push_back(point.longitude);
+        latitudes.push_back(point.latitude);
+    }
+    const GeoPoint middle{MedianOf(longitudes), MedianOf(latitudes)};
+    for (const GeoPoint& point : points)
+        distances.push_back(GroundMetres(point, middle));
+    return MedianOf(distances);
+}
+
+// Whether the photos' positions spread over the ground as their events' do.
+bool PhotosSpreadAsEvents(const StartCheck::Flight& flight) {
+    std::vector<GeoPoint> photos, events;
+    for (size_t photo = 0; photo < flight.namedEventOfPhoto.size(); ++photo) {
+        const int event = flight.namedEventOfPhoto[photo];
+        if (event < 0 || !flight.photoPositions[photo] || !flight.eventPositions[size_t(event)])
+            continue;
+        photos.push_back(*flight.photoPositions[photo]);
+        events.push_back(*flight.eventPositions[size_t(event)]);
+    }
+    return SpreadOf(photos) >= StartCheck::kLeastSpreadShare * SpreadOf(events);
+}
+
+// Whether photo positions may decide, given the candidates measured by them.
+StartCheck::SetAside JudgePhotoPositions(const StartCheck::Flight& flight, double eventSpacing,
+                                         Result& result) {
+    result.closestMedianMetres = kNone;
+    for (const Candidate& candidate : result.candidates)
+        result.closestMedianMetres =
+            std::min(result.closestMedianMetres, candidate.medianMetres.value_or(kNone));
+    const double near =
+        std::max(StartCheck::kNearMetres, StartCheck::kNearSpacings * eventSpacing);
+    if (!(result.closestMedianMetres <= near))
+        return StartCheck::SetAside::FarFromEvents;
+    if (!PhotosSpreadAsEvents(flight))
+        return StartCheck::SetAside::AtOnePoint;
+    return StartCheck::SetAside::None;
+}
+
 template <typename Worth>
 int ClearlyBest(const std::vector<Candidate>& candidates, double margin, Worth worth) {
     int best = 0;
@@ -165,9 +209,14 @@ StartCheck::Result StartCheck::Run(const Flight& flight) {
     }
     for (std::future<Candidate>& candidate : measured)
         result.candidates.push_back(candidate.get());
-    if (PairsWithPositions(flight, flight.namedEventOfPhoto) >= kFewestPhotoPositions) {
+    const double eventSpacing = EventSpacing(flight.eventPositions);
+    const bool positionsMeasured =
+        PairsWithPositions(flight, flight.namedEventOfPhoto) >= kFewestPhotoPositions;
+    if (positionsMeasured)
+        result.positionsSetAside = JudgePhotoPositions(flight, eventSpacing, result);
+    if (positionsMeasured && result.positionsSetAside == SetAside::None) {
         result.signal = Signal::PhotoPositions;
-        result.margin = std::max(kLeastMetres, kSpacingShare * EventSpacing(flight.eventPositions));
+        result.margin = std::max(kLeastMetres, kSpacingShare * eventSpacing);
         result.best = ClearlyBest(result.candidates, result.margin, [](const Candidate& c) {
             return -c.medianMetres.value_or(kNone);
         });
@@ -223,6 +272,28 @@ const Candidate* Rival(const Result& result, int of) {
     return rival;
 }
 
+// "617 km", "2.4 km", "180 m".
+QString DistanceText(double metres) {
+    if (metres >= 10'000)
+        return QString::number(metres / 1000, 'f', 0) + QStringLiteral(" km");
+    if (metres >= 1'000)
+        return QString::number(metres / 1000, 'f', 1) + QStringLiteral(" km");
+    return QString::number(metres, 'f', 0) + QStringLiteral(" m");
+}
+
+QString SetAsideText(const Result& result, const TextLookup& lookup) {
+    switch (result.positionsSetAside) {
+    case StartCheck::SetAside::FarFromEvents:
+        return LookedUp(lookup, "photo positions set aside: %1 from the events")
+            .arg(DistanceText(result.closestMedianMetres));
+    case StartCheck::SetAside::AtOnePoint:
+        return LookedUp(lookup, "photo positions set aside: they do not spread along the flight");
+    case StartCheck::SetAside::None:
+        break;
+    }
+    return {};
+}
+
 QString MedianText(const Candidate& candidate) {
     return candidate.medianMetres ? Metres(*candidate.medianMetres) : QStringLiteral("-");
 }
@@ -236,6 +307,8 @@ QString CannotTellReason(const Result& result, const TextLookup& lookup) {
         return LookedUp(lookup, "photo positions: median %1 m, %2 m at counter %3")
             .arg(MedianText(named), MedianText(*rival))
             .arg(rival->counter);
+    if (result.positionsSetAside != StartCheck::SetAside::None)
+        return LookedUp(lookup, "regular triggering");
     const bool anyPositions =
         std::any_of(result.candidates.begin(), result.candidates.end(),
                     [](const Candidate& c) { return c.medianMetres.has_value(); });
@@ -252,7 +325,9 @@ QString CandidateSignal(const Result& result, const Candidate& candidate,
     return LookedUp(lookup, "%1 within %2 s").arg(candidate.withinTau).arg(TauText(result));
 }
 
-QString StartCheckEvidence(const Result& result, const TextLookup& lookup) {
+namespace {
+
+QString SignalEvidence(const Result& result, const TextLookup& lookup) {
     const bool positions = result.signal == StartCheck::Signal::PhotoPositions;
     const Candidate& named = result.Named();
     switch (result.verdict) {
@@ -275,6 +350,15 @@ QString StartCheckEvidence(const Result& result, const TextLookup& lookup) {
         break;
     }
     return CannotTellReason(result, lookup);
+}
+
+} // namespace
+
+QString StartCheckEvidence(const Result& result, const TextLookup& lookup) {
+    const QString evidence = SignalEvidence(result, lookup);
+    if (result.positionsSetAside == StartCheck::SetAside::None)
+        return evidence;
+    return evidence + QStringLiteral("; ") + SetAsideText(result, lookup);
 }
 
 QString StartCheckVerdict(const Result& result, const TextLookup& lookup) {

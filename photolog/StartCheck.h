@@ -17,8 +17,9 @@ class TriggerTable;
 // one trigger spacing from where it was taken; so the pairing is made again
 // with the selected photo at each event from two before to two after the named
 // one, and the candidates are compared by the photos' own GPS positions (when
-// at least kFewestPhotoPositions paired photos carry one) or else by how many
-// photos lie close to their event with the clock difference re-estimated.
+// at least kFewestPhotoPositions paired photos carry one and those positions
+// describe this flight) or else by how many photos lie close to their event
+// with the clock difference re-estimated.
 class StartCheck {
 public:
     static constexpr int kReach = 2;                 // events either side of the named one
@@ -43,6 +44,14 @@ public:
 
     enum class Signal { PhotoPositions, Timing };
     enum class Verdict { Confirmed, OtherFitsBetter, CannotTell };
+    // Why photo positions that were there did not decide: a camera GPS that
+    // kept a stale fix, or copies of one stamped photo, say nothing of the
+    // flight, and medians hundreds of kilometres off differ by noise alone.
+    enum class SetAside {
+        None,
+        FarFromEvents, // even the closest candidate's median lies far off
+        AtOnePoint,    // the photos do not spread along the flight as the events do
+    };
 
     struct Candidate {
         int event = 0;   // index in table order
@@ -62,6 +71,8 @@ public:
         double tauSeconds = 0;
         int photos = 0;    // with a time
         double margin = 0; // what the best must beat the others by: metres or photos
+        SetAside positionsSetAside = SetAside::None;
+        double closestMedianMetres = 0; // of the candidates, when positions were measured
         bool OnlyOneCandidate() const { return candidates.size() < 2; }
         const Candidate& Named() const { return candidates[size_t(named)]; }
         // The counter to suggest; none unless another candidate fits better.
@@ -80,6 +91,18 @@ public:
     // of a second on both clocks.
     static constexpr double kFineTauSeconds = 0.3;
     static constexpr double kCoarseTauSeconds = 1.0;
+
+    // Photo positions describe the flight only when the closest candidate's
+    // median lies within max(kNearMetres, kNearSpacings x the median distance
+    // between consecutive events): a good camera GPS (noise and lag of up to
+    // 10 m each) stays well inside, a counter off by one lies one spacing off,
+    // and a stale fix lies as far as home is.
+    static constexpr double kNearMetres = 50;
+    static constexpr double kNearSpacings = 2;
+    // ... and only when the paired photos' positions spread at least this share
+    // of what their events' positions spread (median distance from their median
+    // point): a stale fix does not spread at all, noise and lag hardly change it.
+    static constexpr double kLeastSpreadShare = 0.5;
 };
 
 // The counter of an event as StartEventRow reads it back: its Counter cell as a

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -463,6 +465,43 @@ TEST_F(SettingsTest, ASaveThatFailsIsShownAndTheWindowClosesAllTheSame) {
     EXPECT_FALSE(w.isVisible());
     ASSERT_EQ(driver->Messages().size(), 1u);
     EXPECT_TRUE(driver->Messages()[0].text.contains(QStringLiteral("Cannot save the settings")));
+}
+
+// A first start from a shortcut runs in the program's folder: with no folder
+// kept, or one since gone, the log dialog starts in the user's documents and the
+// photo dialog in the user's pictures; a kept folder wins.
+TEST_F(SettingsTest, WithNoFolderKeptTheDialogsStartInTheUsersOwnFolders) {
+#if !defined(Q_OS_WIN)
+    // The user's folders of a home of the test's own.
+    const QString home = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Documents")));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Pictures")));
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    const QString documents = home + QStringLiteral("/Documents");
+    const QString pictures = home + QStringLiteral("/Pictures");
+#else
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+#endif
+    const auto startsIn = [](const TOpenDialog& settings, QWidget* owner) {
+        return QDir(settings.CreateQtDialog(owner)->directory()).canonicalPath();
+    };
+    TFMain& w = Start();
+    EXPECT_EQ(startsIn(*w.OpenDialog, &w), QDir(documents).canonicalPath());
+    EXPECT_EQ(startsIn(*w.OpenPictureDialog, &w), QDir(pictures).canonicalPath());
+
+    const QString kept = dir.filePath(QStringLiteral("flights"));
+    ASSERT_TRUE(QDir().mkpath(kept));
+    w.OpenDialog->InitialDir = QDir::toNativeSeparators(kept);
+    EXPECT_EQ(startsIn(*w.OpenDialog, &w), QDir(kept).canonicalPath());
+    w.OpenPictureDialog->InitialDir = QDir::toNativeSeparators(kept + QStringLiteral("/gone"));
+    EXPECT_EQ(startsIn(*w.OpenPictureDialog, &w), QDir(pictures).canonicalPath());
 }
 
 TEST_F(SettingsTest, TheSizeTheUserGivesADialogComesBackInTheNextRun) {

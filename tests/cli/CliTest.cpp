@@ -224,6 +224,8 @@ TEST_F(CliTest, QuietFileTimeAndLanguageChangeOnlyTheReport) {
     EXPECT_EQ(german.exitCode, 0);
     EXPECT_TRUE(german.out.startsWith("Verwende Pfad: ")) << german.out.toStdString();
     EXPECT_TRUE(german.out.endsWith("Fertig !\n"));
+    EXPECT_TRUE(german.out.contains("\n31 von 32 passende Dateien gefunden .\n"))
+        << german.out.toStdString();
     EXPECT_EQ(ReadFile(flight.photoFolder + QStringLiteral("de.txt")), withExif);
 }
 
@@ -537,12 +539,14 @@ TEST_P(CliMatchesWindowTest, WritesTheWindowsPhotologByteForByte) {
     const std::string fromWindow = WindowPhotolog(choice);
     ASSERT_FALSE(fromWindow.empty());
 
+    // The report, not asked to be quiet, says why a photo went unpaired.
     const CliOutcome outcome =
         RunCli(QStringList{QStringLiteral("--log"), flight.logPath, QStringLiteral("--photo"),
-                           StartPhoto(choice), QStringLiteral("--quiet")} +
+                           StartPhoto(choice)} +
                choice.cliArguments);
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
-    EXPECT_EQ(ReadFile(PhotologPath()), fromWindow);
+    EXPECT_EQ(ReadFile(PhotologPath()), fromWindow)
+        << outcome.out.toStdString() << outcome.err.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -96,6 +96,7 @@ TEST_F(MultilangWindow, GermanFileCoversEveryMessage) {
                                 "Gathering data. Please wait... (Press ESC to abort)",
                                 "File skipped:",
                                 "STOPPED: User canceled operation",
+                                "of",
                                 "matching files found .",
                                 "ERROR while reading EXIF information!",
                                 "Writing output file",

@@ -1,7 +1,9 @@
 // The start counter check on a table of flights: the true start one or two
 // events off either way, or a first trigger the camera missed, on flights
-// whose photos carry their own positions, on flights without positions that
-// pause in the turns, and on regular one-second triggering without positions.
+// whose photos carry their own positions (good or noisy and late), on flights
+// without positions that pause in the turns, on regular one-second triggering
+// without positions, and on flights pausing in the turns whose photos carry a
+// stale position (far away, at home, amid the flight) that must not decide.
 
 #include "StartCheck.h"
 #include "PhotoPairing.h"
@@ -16,7 +18,22 @@
 
 namespace {
 
-enum class Kind { CameraGps, TurnPauses, RegularOneSecond };
+enum class Kind {
+    CameraGps,      // 3 m noise, 0.3 s late
+    NoisyCameraGps, // 10 m noise on each axis, 0.3 s late
+    TurnPauses,
+    RegularOneSecond,
+    StaleFarAway, // every photo at one point 600 km off
+    StaleAtHome,  // every photo where the camera last had a fix, 400 m from the first event
+    StaleMidFlight,
+};
+
+bool HasCameraGps(Kind kind) {
+    return kind == Kind::CameraGps || kind == Kind::NoisyCameraGps;
+}
+bool HasStalePosition(Kind kind) {
+    return kind == Kind::StaleFarAway || kind == Kind::StaleAtHome || kind == Kind::StaleMidFlight;
+}
 
 constexpr int kFirstCounter = 201;
 constexpr int kEvents = 150;
@@ -48,8 +65,8 @@ struct FlightCase {
     StartCheck::Verdict expected;
 };
 
-// A survey: legs of kEventsPerLeg events 25 m apart, 30 m between legs; one
-// photo per trigger, 0.3 s after it, on a camera clock 197 s ahead.
+// A survey: legs of kEventsPerLeg events 25 m apart, 30 m between legs, flown at
+// 12.5 m/s; one photo per trigger, 0.3 s after it, on a camera clock 197 s ahead.
 struct SyntheticFlight {
     StartCheck::Flight flight;
     int rightCounter = 0;
@@ -65,17 +82,51 @@ GeoPoint EventPlace(int event) {
             kLatitude + along * 25.0 / kMetresPerDegree};
 }
 
+GeoPoint Moved(GeoPoint from, double eastMetres, double northMetres) {
+    const double metresPerLongitude =
+        kMetresPerDegree * std::cos(from.latitude * std::numbers::pi / 180);
+    return {from.longitude + eastMetres / metresPerLongitude,
+            from.latitude + northMetres / kMetresPerDegree};
+}
+
+// Where the camera's GPS put a photo taken at the event; none without GPS.
+std::optional<GeoPoint> CameraPosition(Kind kind, int event, Dice& dice) {
+    switch (kind) {
+    case Kind::CameraGps:
+    case Kind::NoisyCameraGps: {
+        const bool noisy = kind == Kind::NoisyCameraGps;
+        const double noise = noisy ? 10 : 3;
+        // Where the aircraft was 0.3 s on along its leg, and as late again as
+        // the receiver is.
+        const double late = 0.3 + 0.3;
+        const int leg = event / kEventsPerLeg;
+        const double onwards = (leg % 2 == 0 ? 1 : -1) * 12.5 * late;
+        return Moved(EventPlace(event), noise * dice.Normal(), onwards + noise * dice.Normal());
+    }
+    case Kind::StaleFarAway:
+        return GeoPoint{13.40, 52.52};
+    case Kind::StaleAtHome:
+        return Moved(EventPlace(0), -300, -265);
+    case Kind::StaleMidFlight:
+        return Moved(EventPlace(0), 4.5 * 30, 7 * 25);
+    case Kind::TurnPauses:
+    case Kind::RegularOneSecond:
+        break;
+    }
+    return std::nullopt;
+}
+
 std::int64_t WholeSecond(std::int64_t ms) {
     return ms - ms % 1000;
 }
 
 SyntheticFlight MakeFlight(const FlightCase& c, std::uint32_t seed) {
     Dice dice(seed);
-    const bool gps = c.kind == Kind::CameraGps;
     // Loggers of old write whole seconds, and so do cameras without sub-second tags.
     const bool wholeSeconds = c.kind == Kind::TurnPauses;
     const std::int64_t spacing = c.kind == Kind::RegularOneSecond ? 1000 : 2000;
-    const std::int64_t turnPause = c.kind == Kind::TurnPauses ? 15'000 : 0;
+    const bool pauses = c.kind == Kind::TurnPauses || HasStalePosition(c.kind);
+    const std::int64_t turnPause = pauses ? 15'000 : 0;
     constexpr std::int64_t kStart = 3'672'000'000'000;
     constexpr std::int64_t kCameraAhead = 197'123;
     SyntheticFlight made;
@@ -92,23 +143,14 @@ SyntheticFlight MakeFlight(const FlightCase& c, std::uint32_t seed) {
     // The selected photo: the first one, or the third so that the named
     // counter can lie either side of the right one.
     const int selectedEvent = c.firstTriggerMissed ? 1 : 2;
-    const double metresPerLongitude =
-        kMetresPerDegree * std::cos(kLatitude * std::numbers::pi / 180);
     for (int event = firstPhotoEvent; event < kEvents; ++event) {
         const std::int64_t taken =
             trueEventMs[size_t(event)] + 300 + std::llround(dice.Between(-20, 20)) + kCameraAhead;
         f.takenMs.push_back(wholeSeconds ? WholeSecond(taken) : taken);
         if (event == selectedEvent)
             f.selectedMs = f.takenMs.back();
-        if (gps) {
-            // Where the aircraft was 0.3 s on along its leg, as the receiver saw it.
-            const GeoPoint at = EventPlace(event);
-            const int leg = event / kEventsPerLeg;
-            const double onwards = (leg % 2 == 0 ? 1 : -1) * 12.5 * 0.3;
-            f.photoPositions.push_back(
-                GeoPoint{at.longitude + 3.0 * dice.Normal() / metresPerLongitude,
-                         at.latitude + (onwards + 3.0 * dice.Normal()) / kMetresPerDegree});
-        }
+        if (const std::optional<GeoPoint> position = CameraPosition(c.kind, event, dice))
+            f.photoPositions.push_back(position);
     }
     made.rightCounter = kFirstCounter + selectedEvent;
     f.namedEvent = c.firstTriggerMissed ? 0 : selectedEvent - c.shift;
@@ -127,9 +169,11 @@ using Verdict = StartCheck::Verdict;
 
 std::vector<FlightCase> FlightTable() {
     std::vector<FlightCase> table;
-    const std::pair<Kind, const char*> kinds[] = {{Kind::CameraGps, "CameraGps"},
-                                                  {Kind::TurnPauses, "TurnPauses"},
-                                                  {Kind::RegularOneSecond, "RegularOneSecond"}};
+    const std::pair<Kind, const char*> kinds[] = {
+        {Kind::CameraGps, "CameraGps"},       {Kind::NoisyCameraGps, "NoisyCameraGps"},
+        {Kind::TurnPauses, "TurnPauses"},     {Kind::RegularOneSecond, "RegularOneSecond"},
+        {Kind::StaleFarAway, "StaleFarAway"}, {Kind::StaleAtHome, "StaleAtHome"},
+        {Kind::StaleMidFlight, "StaleMidFlight"}};
     for (const auto& [kind, kindName] : kinds) {
         // Without positions and pauses nothing tells the candidates apart: the
         // check must not guess.
@@ -157,9 +201,15 @@ TEST_P(StartCheckFlights, GivesTheExpectedVerdictAndNamesTheRightCounter) {
         const StartCheck::Result result = StartCheck::Run(made.flight);
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " +
                      StartCheckLine(result, {}).toStdString());
+        EXPECT_EQ(result.signal, HasCameraGps(c.kind) ? StartCheck::Signal::PhotoPositions
+                                                      : StartCheck::Signal::Timing);
+        EXPECT_EQ(result.positionsSetAside != StartCheck::SetAside::None,
+                  HasStalePosition(c.kind));
+        // Noise of 10 m on a spacing of 25 m may leave the candidates too close
+        // to tell apart; it must never advise a wrong counter.
+        if (c.kind == Kind::NoisyCameraGps && result.verdict == Verdict::CannotTell)
+            continue;
         EXPECT_EQ(result.verdict, c.expected);
-        EXPECT_EQ(result.signal, c.kind == Kind::CameraGps ? StartCheck::Signal::PhotoPositions
-                                                           : StartCheck::Signal::Timing);
         const auto& named = result.Named();
         EXPECT_TRUE(named.named);
         EXPECT_EQ(named.event, made.flight.namedEvent);
@@ -272,6 +322,47 @@ TEST(StartCheck, ReportLineNamesTheVerdictAndItsEvidence) {
         << lineOf(Kind::TurnPauses, 2);
     EXPECT_EQ(lineOf(Kind::RegularOneSecond, 1),
               "Start counter check: cannot tell (no photo positions, regular triggering)");
+    // Set aside: the timing decides and the brackets say why positions did not.
+    const std::string far = lineOf(Kind::StaleFarAway, 1);
+    EXPECT_TRUE(far.starts_with("Start counter check: the photos fit counter 203 better (timing: ") &&
+                far.ends_with("; photo positions set aside: 617 km from the events)"))
+        << far;
+    EXPECT_TRUE(lineOf(Kind::StaleAtHome, 0)
+                    .ends_with("; photo positions set aside: 627 m from the events)"))
+        << lineOf(Kind::StaleAtHome, 0);
+}
+
+// A stale fix amid a small orbit lies within reach of the events, but the photos
+// do not spread as the events do; the camera's own GPS there does.
+TEST(StartCheck, PositionsThatDoNotSpreadAlongTheFlightAreSetAside) {
+    const auto orbit = [](bool stale) {
+        StartCheck::Flight flight =
+            MakeFlight({"", Kind::TurnPauses, 0, false, Verdict::Confirmed}, 7).flight;
+        Dice dice(7);
+        const GeoPoint centre{kLongitude, kLatitude};
+        const auto onCircle = [&](size_t event) {
+            const double angle = 2 * std::numbers::pi * double(event) / double(kEvents);
+            return Moved(centre, 30 * std::cos(angle), 30 * std::sin(angle));
+        };
+        flight.eventPositions.clear();
+        for (size_t event = 0; event < flight.eventMs.size(); ++event)
+            flight.eventPositions.push_back(onCircle(event));
+        flight.photoPositions.clear();
+        for (size_t photo = 0; photo < flight.takenMs.size(); ++photo)
+            flight.photoPositions.push_back(
+                stale ? centre : Moved(onCircle(photo), 3 * dice.Normal(), 3 * dice.Normal()));
+        return StartCheck::Run(flight);
+    };
+    const StartCheck::Result stale = orbit(true);
+    EXPECT_EQ(stale.positionsSetAside, StartCheck::SetAside::AtOnePoint);
+    EXPECT_EQ(stale.signal, StartCheck::Signal::Timing);
+    EXPECT_EQ(stale.verdict, Verdict::Confirmed);
+    EXPECT_TRUE(StartCheckLine(stale, {}).endsWith(
+        "; photo positions set aside: they do not spread along the flight)"))
+        << StartCheckLine(stale, {}).toStdString();
+    const StartCheck::Result own = orbit(false);
+    EXPECT_EQ(own.positionsSetAside, StartCheck::SetAside::None);
+    EXPECT_EQ(own.signal, StartCheck::Signal::PhotoPositions);
 }
 
 TEST(StartCheck, GroundMetresAlongAMeridianAndAParallel) {
