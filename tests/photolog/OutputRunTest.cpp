@@ -187,7 +187,7 @@ TEST(OutputRun, LooksUpItsOwnTextsOnly) {
                      "<Gap photo - trigger: median 0.00 s, largest 0.00 s>",
                      "<Start counter check:> <cannot tell> (<no photo positions, regular "
                      "triggering>)",
-                     "1 of 2 <matching files found .>", "<ERROR while reading EXIF information!>",
+                     "1 <of> 2 <matching files found .>", "<ERROR while reading EXIF information!>",
                      "<Writing output file> (photolog.txt)...", "<Finished !>"}));
     EXPECT_EQ(ReadFile(f.PhotologPath()), Bytes(ExpectedPhotolog(f, {1})));
 }

@@ -18,6 +18,9 @@ constexpr size_t kFileHeaderSize = 16;
 constexpr size_t kMessageHeaderSize = 3;
 // A data message: the header and msg_id.
 constexpr size_t kDataHeaderSize = kMessageHeaderSize + 2;
+// The bytes that tell a data row's size and topic, and their mask in a load of eight.
+constexpr size_t kKindBytes = kDataHeaderSize;
+constexpr std::uint64_t kKindMask = (std::uint64_t{1} << (8 * kKindBytes)) - 1;
 constexpr std::uint64_t kBytesBetweenStopChecks = 4 << 20;
 
 // Flag bits: compat_flags[8], incompat_flags[8], appended_offsets[3].
@@ -216,23 +219,62 @@ private:
             length = static_cast<size_t>(
                 std::min<std::uint64_t>(length, nextAppendedOffset_ - input_.Offset()));
         const unsigned char* const end = first + length;
-        const Topic* const topics = topics_.data();
         const unsigned char* message = first;
         while (end - message >= static_cast<std::ptrdiff_t>(kMessageHeaderSize)) {
             const size_t total = kMessageHeaderSize + LoadU16(message);
             if (static_cast<size_t>(end - message) < total)
                 break;
-            const unsigned char* const payload = message + kMessageHeaderSize;
-            if (message[2] == 'D') {
-                const int msgId = total >= kDataHeaderSize ? LoadU16(payload) : kNoMsgId;
-                if (topics[msgId] != Topic::None)
-                    OnData(topics[msgId], msgId, payload + 2, total - kDataHeaderSize);
-            } else {
-                OnOtherMessage(message[2], payload, total - kMessageHeaderSize);
-            }
+            const bool looked = ReadMessage(message, total);
             message += total;
+            // Logs hold long runs of messages of one size, mostly rows of one
+            // topic. Within a run the next message's place is known before its
+            // header has loaded, so the walk does not wait on each load in turn;
+            // rows of a topic not looked into are passed by their first five
+            // bytes (size, kind, msg_id), which repeat.
+            if (looked || total < kKindBytes)
+                message = ReadRunOfSize(message, end, total);
+            else
+                message = PassRunOfKind(message, end, total);
         }
         input_.Advance(static_cast<size_t>(message - first));
+    }
+
+    const unsigned char* ReadRunOfSize(const unsigned char* message, const unsigned char* end,
+                                       size_t total) {
+        while (static_cast<size_t>(end - message) >= total &&
+               kMessageHeaderSize + LoadU16(message) == total) {
+            ReadMessage(message, total);
+            message += total;
+        }
+        return message;
+    }
+
+    static const unsigned char* PassRunOfKind(const unsigned char* message,
+                                              const unsigned char* end, size_t total) {
+        // The row just read may end the view: its own five bytes only.
+        std::uint64_t kind = 0;
+        for (size_t i = kKindBytes; i-- > 0;)
+            kind = kind << 8 | (message - total)[i];
+        const size_t visible = std::max(total, sizeof(std::uint64_t));
+        while (static_cast<size_t>(end - message) >= visible &&
+               (LoadU64(message) & kKindMask) == kind)
+            message += total;
+        return message;
+    }
+
+    // False for a data row of a topic not looked into.
+    bool ReadMessage(const unsigned char* message, size_t total) {
+        const unsigned char* const payload = message + kMessageHeaderSize;
+        if (message[2] != 'D') {
+            OnOtherMessage(message[2], payload, total - kMessageHeaderSize);
+            return true;
+        }
+        const int msgId = total >= kDataHeaderSize ? LoadU16(payload) : kNoMsgId;
+        const Topic topic = topics_[static_cast<size_t>(msgId)];
+        if (topic == Topic::None)
+            return false;
+        OnData(topic, msgId, payload + 2, total - kDataHeaderSize);
+        return true;
     }
 
     bool Skip(std::uint64_t bytes) {
