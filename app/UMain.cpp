@@ -284,7 +284,7 @@ void TFMain::BuildOutputOptionsPage() {
     EFirstPosition->setGeometry(200, 9, 100, 24);
     Label3 =
         MakeLabel(QStringLiteral("Label3"), QStringLiteral("Output file name:"), area, {16, 44});
-    EOutputName = new TEdit(QStringLiteral("EOutputName"), QStringLiteral("photolog.txt"), area);
+    EOutputName = new TEdit(QStringLiteral("EOutputName"), DefaultPhotologName(Agisoft), area);
     EOutputName->setGeometry(200, 41, 200, 24);
     Label4 =
         MakeLabel(QStringLiteral("Label4"), QStringLiteral("Output file format:"), area, {430, 12});

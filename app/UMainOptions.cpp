@@ -53,6 +53,7 @@ void TFMain::ApplyDataFormat() {
     if (chosen != Pix4D && chosen != UserDefined && chosen != OpenDroneMap)
         CBDataFormat->setCurrentIndex(Agisoft);
     const auto format = static_cast<DataFormat>(CBDataFormat->currentIndex());
+    EOutputName->setText(PhotologNameForLayout(EOutputName->text(), format));
     if (format != UserDefined) {
         const int separator = ApplyPreset(
             *table_, format, [this](int position, bool on) { SetColumnSwitch(position, on); });
@@ -128,6 +129,9 @@ void TFMain::GridColumnMoved(int from, int to) {
 }
 
 void TFMain::EFirstPositionChange() {
+    // Both pages' previews: "Use counter N" changes the counter on the page
+    // that creates the photo log.
+    RefreshPreview(LPreview1);
     TabOutputOptionsShow();
     Grid->viewport()->update();
 }

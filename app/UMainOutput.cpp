@@ -5,6 +5,7 @@
 #include "ExifDll.h"
 #include "GeotagRun.h"
 #include "Multilang.h"
+#include "OutputOptions.h"
 #include "OutputRun.h"
 #include "PhotoPaths.h"
 #include "Seams.h"
@@ -13,6 +14,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QScopedValueRollback>
+
+#include <algorithm>
 
 namespace {
 
@@ -161,6 +164,15 @@ std::optional<StartCheck::Result> TFMain::RunOutputFile() {
     settings.switches = ColumnSwitchStates();
     ShowMatching(nullptr);
     const TextLookup lookup = Lookup();
+    // A layout of its own with no column would replace the photo log with its
+    // header lines alone.
+    if (settings.dataFormat == UserDefined &&
+        std::none_of(settings.switches.begin(), settings.switches.end(),
+                     [](bool on) { return on; })) {
+        ShowMessageBox(this, LookedUp(lookup, "No column is switched on: switch on the columns "
+                                              "to write on the \"Change Output options\" page."));
+        return std::nullopt;
+    }
     if (CBGeotag->isChecked())
         if (const std::optional<QString> refusal =
                 GeotagRefusal(*table_, FolderOf(settings.photoPath), GeotagFolder(), lookup)) {

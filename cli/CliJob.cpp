@@ -279,6 +279,9 @@ CliExitStatus RunCliJob(const CliOptions& options, RunPreparation& preparation,
             RunOutput(table, options, layout, startCounter, logNotes, multiLang, view, begun);
         if (result.stopped)
             return kExitInterrupted;
+        if (const std::optional<QString> few =
+                FewPairedLine(result, startCounter, LookupOf(multiLang)))
+            PrintError(*few);
         // The photo log keeps the user's counter; a better one is only advised.
         if (result.startCheck && result.startCheck->SuggestedCounter())
             PrintError(StartCheckAdvice(*result.startCheck, LookupOf(multiLang)));

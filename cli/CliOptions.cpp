@@ -117,6 +117,8 @@ std::variant<CliOptions, CliUsageError> ReadOptions(const QCommandLineParser& pa
     if (formatIndex < 0)
         return CliUsageError{QStringLiteral("unknown --format \"%1\"").arg(format)};
     options.dataFormat = static_cast<DataFormat>(formatIndex);
+    if (!parser.isSet(QStringLiteral("output")))
+        options.outputName = DefaultPhotologName(options.dataFormat);
     if (options.dataFormat != UserDefined && userChoices)
         return CliUsageError{
             QStringLiteral("--columns and --separator go with --format user only")};
@@ -187,13 +189,13 @@ QString CliUsageText() {
            QStringLiteral(
                "Pairs the photos in PHOTO's folder with the trigger events of LOG, PHOTO being\n"
                "the photo taken at event N (default: the first event), and writes the photo\n"
-               "log NAME (default photolog.txt) into that folder. LOG is a trigger log, an\n"
-               "ArduPilot DataFlash log (.bin or text .log), a PX4 ULog (.ulg) or a DJI\n"
-               "timestamp file (.MRK), told apart by their content.\n"
+               "log NAME (default photolog.txt, geo.txt with --format odm) into that folder.\n"
+               "LOG is a trigger log, an ArduPilot DataFlash log (.bin or text .log), a PX4\n"
+               "ULog (.ulg) or a DJI timestamp file (.MRK), told apart by their content.\n"
                "  --camera     the camera (instance number) whose events to use, in a log\n"
                "               that records several\n"
                "  --format     layout of the photo log; default agisoft; odm: OpenDroneMap's\n"
-               "               image geolocation file (name it geo.txt with --output)\n"
+               "               image geolocation file, which it reads as geo.txt\n"
                "  --output     a plain file name, neither a photo's nor the log's; an\n"
                "               existing folder or symbolic link of that name is refused\n"
                "  --columns    with --format user: the written columns, in this order\n"

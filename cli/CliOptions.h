@@ -17,7 +17,7 @@ struct CliOptions {
     DataFormat dataFormat = Agisoft;
     DataSeperator dataSeperator = Tabulator;
     QStringList columns; // the written columns in order, for UserDefined
-    QString outputName = QStringLiteral("photolog.txt");
+    QString outputName = DefaultPhotologName(Agisoft);
     bool fileTime = false;
     QString language; // empty: the system's language
     bool quiet = false;

@@ -10,6 +10,16 @@ QStringList DataSeperatorItems() {
             QStringLiteral("Space")};
 }
 
+QString DefaultPhotologName(int dataFormat) {
+    return dataFormat == OpenDroneMap ? QStringLiteral("geo.txt") : QStringLiteral("photolog.txt");
+}
+
+QString PhotologNameForLayout(const QString& current, int dataFormat) {
+    const bool aDefault =
+        current == DefaultPhotologName(Agisoft) || current == DefaultPhotologName(OpenDroneMap);
+    return aDefault ? DefaultPhotologName(dataFormat) : current;
+}
+
 QString CaptionSuffix(int dataFormat) {
     switch (dataFormat) {
     case Agisoft:

@@ -12,8 +12,18 @@
 
 namespace {
 
+// On the ground along a meridian, as GroundMetres measures.
+constexpr double kMetresPerDegree = 6'371'000 * std::numbers::pi / 180;
+
 // A photo pairs within this of its trigger.
 constexpr double kWindowSeconds = static_cast<double>(kPairingToleranceMs) / 1000.0;
+
+QFont PlotFont(int pixelSize, bool bold = false) {
+    QFont font;
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
 
 double LineHeight(const QPainter& painter) {
     return painter.fontMetrics().height();
@@ -39,11 +49,18 @@ QRectF PlotArea(QPainter& painter, const QRectF& panel, const QString& title, do
     return panel.adjusted(leftRoom, 1.6 * line, -line, -2.6 * line);
 }
 
+// Centred under the plot, in a smaller font where the plot is narrower than the text.
 void AxisTitle(QPainter& painter, const QRectF& plot, const QString& text) {
     const double line = LineHeight(painter);
+    painter.save();
+    QFont font = painter.font();
+    while (font.pixelSize() > 7 && QFontMetricsF(font).horizontalAdvance(text) > plot.width())
+        font.setPixelSize(font.pixelSize() - 1);
+    painter.setFont(font);
     painter.setPen(Qt::black);
     painter.drawText(QRectF(plot.left(), plot.bottom() + 1.3 * line, plot.width(), line),
                      Qt::AlignHCenter | Qt::AlignVCenter, text);
+    painter.restore();
 }
 
 void Frame(QPainter& painter, const QRectF& plot) {
@@ -107,34 +124,40 @@ MatchingPlot::TimeSpan MatchingPlot::SpanOfFlight() const {
     return span;
 }
 
+MatchingPlot::Panels MatchingPlot::LayOutPanels(const QRectF& area) const {
+    Panels panels;
+    panels.pixelSize = std::clamp(static_cast<int>(area.height() / 52), 10, 18);
+    const double line = QFontMetricsF(PlotFont(panels.pixelSize)).height();
+    const QRectF inner = area.adjusted(line, line * 0.5, -line * 0.5, -line * 0.5);
+    const double headerHeight = 3.2 * line;
+    panels.header = QRectF(inner.left(), inner.top(), inner.width(), headerHeight);
+    const double rest = inner.height() - headerHeight;
+    panels.timeline = QRectF(inner.left(), panels.header.bottom(), inner.width(), rest * 0.36);
+    const double bottomTop = panels.timeline.bottom() + line * 0.5;
+    const QRectF bottom(inner.left(), bottomTop, inner.width(), inner.bottom() - bottomTop);
+    // The candidates of the start counter check take a strip on the right.
+    const double checkWidth = startCheck_ ? bottom.width() * 0.24 : 0;
+    panels.gaps = QRectF(bottom.left(), bottom.top(), (bottom.width() - checkWidth) * 0.56,
+                         bottom.height());
+    panels.map = QRectF(panels.gaps.right() + line, bottom.top(),
+                        bottom.right() - checkWidth - panels.gaps.right() - line, bottom.height());
+    if (startCheck_)
+        panels.startCheck = QRectF(panels.map.right() + line, bottom.top(),
+                                   bottom.right() - panels.map.right() - line, bottom.height());
+    return panels;
+}
+
 void MatchingPlot::Paint(QPainter& painter, const QRectF& area) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    QFont font = painter.font();
-    font.setPixelSize(std::clamp(static_cast<int>(area.height() / 52), 10, 18));
-    font.setBold(false);
-    painter.setFont(font);
-    const double line = LineHeight(painter);
-    const QRectF inner = area.adjusted(line, line * 0.5, -line * 0.5, -line * 0.5);
-    const double headerHeight = 3.2 * line;
-    const QRectF header(inner.left(), inner.top(), inner.width(), headerHeight);
-    const double rest = inner.height() - headerHeight;
-    const QRectF timeline(inner.left(), header.bottom(), inner.width(), rest * 0.36);
-    const double bottomTop = timeline.bottom() + line * 0.5;
-    const QRectF bottom(inner.left(), bottomTop, inner.width(), inner.bottom() - bottomTop);
-    // The candidates of the start counter check take a narrow strip on the right.
-    const double checkWidth = startCheck_ ? bottom.width() * 0.2 : 0;
-    const QRectF gaps(bottom.left(), bottom.top(), (bottom.width() - checkWidth) * 0.56,
-                      bottom.height());
-    const QRectF map(gaps.right() + line, bottom.top(),
-                     bottom.right() - checkWidth - gaps.right() - line, bottom.height());
-    PaintHeader(painter, header);
-    PaintTimeline(painter, timeline);
-    PaintGaps(painter, gaps);
-    PaintMap(painter, map);
+    const Panels panels = LayOutPanels(area);
+    painter.setFont(PlotFont(panels.pixelSize));
+    PaintHeader(painter, panels.header);
+    PaintTimeline(painter, panels.timeline);
+    PaintGaps(painter, panels.gaps);
+    PaintMap(painter, panels.map);
     if (startCheck_)
-        PaintStartCheck(painter, QRectF(map.right() + line, bottom.top(),
-                                        bottom.right() - map.right() - line, bottom.height()));
+        PaintStartCheck(painter, panels.startCheck);
     painter.restore();
 }
 
@@ -352,53 +375,145 @@ void MatchingPlot::PaintMap(QPainter& painter, const QRectF& area) const {
                      QString::number(north, 'f', 5));
     painter.drawText(QPointF(plot.left() + 4, plot.bottom() - 4), QString::number(south, 'f', 5));
     AxisTitle(painter, plot, Text("Longitude (°) across, latitude (°) up"));
+    PaintScaleBar(painter, plot, kMetresPerDegree / scale);
+}
+
+void MatchingPlot::PaintScaleBar(QPainter& painter, const QRectF& plot,
+                                 double metresPerPixel) const {
+    // The longest of 1, 2 or 5 times a power of ten that takes at most a
+    // quarter of the map's width.
+    const double most = plot.width() / 4 * metresPerPixel;
+    if (!(most >= 1))
+        return; // every event at one spot: no distance to show
+    const double power = std::pow(10.0, std::floor(std::log10(most)));
+    double metres = power;
+    for (const double step : {2.0, 5.0})
+        if (power * step <= most)
+            metres = power * step;
+    const double length = metres / metresPerPixel;
+    const QFontMetricsF metrics(painter.font());
+    const double right = plot.right() - 8;
+    const double y = plot.bottom() - 8;
+    const QPointF start(right - length, y), end(right, y);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawLine(start, end);
+    for (const QPointF& at : {start, end})
+        painter.drawLine(at, at - QPointF(0, 5));
+    const QString text = metres >= 1000 ? QString::number(metres / 1000) + QStringLiteral(" km")
+                                        : QString::number(metres) + QStringLiteral(" m");
+    painter.drawText(QPointF(right - length / 2 - metrics.horizontalAdvance(text) / 2,
+                             y - 7 - metrics.descent()),
+                     text);
+}
+
+QString MatchingPlot::CandidateLabel(const StartCheck::Candidate& candidate) const {
+    QString label = QString::number(candidate.counter);
+    if (candidate.named)
+        label += QStringLiteral(" (") + Text("named") + QLatin1Char(')');
+    return label;
+}
+
+QString MatchingPlot::StartCheckCaption() const {
+    return startCheck_->signal == StartCheck::Signal::PhotoPositions
+               ? Text("Photo to its event (median, m)")
+               : Text("Photos within %1 s of their event")
+                     .arg(QString::number(startCheck_->tauSeconds, 'g', 2));
+}
+
+namespace {
+
+// Lines of wrapped text the font needs for the text at that width.
+double WrappedHeight(const QFontMetricsF& metrics, double width, const QString& text) {
+    return metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
+}
+
+} // namespace
+
+MatchingPlot::StartCheckLayout MatchingPlot::LayOutStartCheck(int pixelSize,
+                                                              const QRectF& panel) const {
+    const StartCheck::Result& check = *startCheck_;
+    constexpr int kSmallestPixels = 7;
+    constexpr int kMostTextLines = 3;
+    // The title above keeps the picture's font.
+    const double titleRoom = 1.6 * QFontMetricsF(PlotFont(pixelSize)).height();
+    StartCheckLayout layout;
+    for (layout.pixelSize = pixelSize;; --layout.pixelSize) {
+        const QFontMetricsF metrics(PlotFont(layout.pixelSize));
+        const QFontMetricsF bold(PlotFont(layout.pixelSize, true));
+        const double line = metrics.height();
+        const double captionHeight = WrappedHeight(metrics, panel.width(), StartCheckCaption());
+        layout.caption = QRectF(panel.left(), panel.bottom() - captionHeight, panel.width(),
+                                captionHeight);
+        layout.frame = QRectF(panel.left(), panel.top() + titleRoom, panel.width(),
+                              layout.caption.top() - 0.3 * line - (panel.top() + titleRoom));
+        const QRectF inner = layout.frame.adjusted(line * 0.4, line * 0.3, -line * 0.4, -line * 0.3);
+        const double verdictHeight =
+            WrappedHeight(metrics, inner.width(), StartCheckVerdict(check, lookup_));
+        layout.verdict = QRectF(inner.left(), inner.top(), inner.width(), verdictHeight);
+        double labelWidth = 0, signalWidth = 0;
+        for (const StartCheck::Candidate& candidate : check.candidates) {
+            labelWidth = std::max(labelWidth, bold.horizontalAdvance(CandidateLabel(candidate)));
+            signalWidth = std::max(signalWidth,
+                                   bold.horizontalAdvance(CandidateSignal(check, candidate, lookup_)));
+        }
+        const double gap = line * 0.5;
+        const double barWidth = inner.width() - labelWidth - signalWidth - 2 * gap;
+        const double rowsTop = layout.verdict.bottom() + line * 0.3;
+        const double rowHeight = std::min(
+            line * 1.5, (inner.bottom() - rowsTop) / std::max<double>(1, check.candidates.size()));
+        const bool fits = captionHeight <= kMostTextLines * line &&
+                          verdictHeight <= kMostTextLines * line && barWidth >= 2 * line &&
+                          rowHeight >= line * 1.1;
+        if (!fits && layout.pixelSize > kSmallestPixels)
+            continue;
+        layout.rows.clear();
+        for (size_t i = 0; i < check.candidates.size(); ++i) {
+            const double y = rowsTop + rowHeight * static_cast<double>(i);
+            StartCheckLayout::Row row;
+            row.label = QRectF(inner.left(), y, labelWidth, line);
+            row.signal = QRectF(inner.right() - signalWidth, y, signalWidth, line);
+            row.bar = QRectF(row.label.right() + gap, y + line * 0.3, std::max(0.0, barWidth),
+                             line * 0.45);
+            layout.rows.push_back(row);
+        }
+        return layout;
+    }
 }
 
 void MatchingPlot::PaintStartCheck(QPainter& painter, const QRectF& area) const {
     const StartCheck::Result& check = *startCheck_;
-    const QRectF plot = PlotArea(painter, area, Text("Start counter check"), 0);
-    Frame(painter, plot);
-    const double line = LineHeight(painter);
-    const QRectF inner = plot.adjusted(line * 0.4, line * 0.3, -line * 0.4, -line * 0.3);
+    BoldLine(painter, area, Text("Start counter check"));
+    const StartCheckLayout layout = LayOutStartCheck(painter.font().pixelSize(), area);
+    painter.save();
+    painter.setFont(PlotFont(layout.pixelSize));
+    Frame(painter, layout.frame);
     painter.setPen(Qt::black);
-    const QRectF verdict(inner.left(), inner.top(), inner.width(), line * 3.2);
-    painter.drawText(verdict, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+    painter.drawText(layout.verdict, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                      StartCheckVerdict(check, lookup_));
-    // One row per candidate: its counter, its signal and a bar of it, the best
-    // in the paired colour, the named one marked.
+    painter.drawText(layout.caption, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                     StartCheckCaption());
+    // One row per candidate: its counter, a bar of its signal and the signal,
+    // the best in the paired colour, the named one in bold.
     const bool positions = check.signal == StartCheck::Signal::PhotoPositions;
     double largest = 0;
     for (const StartCheck::Candidate& candidate : check.candidates)
         largest = std::max(largest, positions ? candidate.medianMetres.value_or(0)
                                               : double(candidate.withinTau));
-    const double rowHeight = std::min(line * 2.4, (inner.bottom() - verdict.bottom()) /
-                                                      std::max<double>(1, check.candidates.size()));
-    double y = verdict.bottom();
-    for (size_t i = 0; i < check.candidates.size(); ++i, y += rowHeight) {
+    for (size_t i = 0; i < check.candidates.size(); ++i) {
         const StartCheck::Candidate& candidate = check.candidates[i];
+        const StartCheckLayout::Row& row = layout.rows[i];
         const bool best = int(i) == check.best;
-        QFont font = painter.font();
-        font.setBold(candidate.named);
-        painter.save();
-        painter.setFont(font);
+        painter.setFont(PlotFont(layout.pixelSize, candidate.named));
         painter.setPen(best ? PairedColour() : QColor(Qt::black));
-        QString label = QString::number(candidate.counter);
-        if (candidate.named)
-            label += QStringLiteral(" (") + Text("named") + QLatin1Char(')');
-        painter.drawText(QRectF(inner.left(), y, inner.width(), line),
-                         Qt::AlignLeft | Qt::AlignVCenter, label);
-        painter.drawText(QRectF(inner.left(), y, inner.width(), line),
-                         Qt::AlignRight | Qt::AlignVCenter,
+        painter.drawText(row.label, Qt::AlignLeft | Qt::AlignVCenter, CandidateLabel(candidate));
+        painter.drawText(row.signal, Qt::AlignRight | Qt::AlignVCenter,
                          CandidateSignal(check, candidate, lookup_));
         const double value =
             positions ? candidate.medianMetres.value_or(largest) : double(candidate.withinTau);
         const double share = largest > 0 ? value / largest : 0;
-        painter.fillRect(QRectF(inner.left(), y + line * 1.05, inner.width() * share, line * 0.45),
+        painter.fillRect(QRectF(row.bar.left(), row.bar.top(), row.bar.width() * share,
+                                row.bar.height()),
                          best ? PairedColour() : QColor(170, 170, 170));
-        painter.restore();
     }
-    AxisTitle(painter, plot,
-              positions ? Text("Photo to its event (median, m)")
-                        : Text("Photos within %1 s of their event")
-                              .arg(QString::number(check.tauSeconds, 'g', 2)));
+    painter.restore();
 }

@@ -33,6 +33,28 @@ public:
     // On white, at the given size.
     QImage Render(const QSize& size) const;
 
+    // Where Paint puts each panel in the area, and the pixel size of its font.
+    struct Panels {
+        int pixelSize = 0;
+        QRectF header, timeline, gaps, map, startCheck; // startCheck empty without a check
+    };
+    Panels LayOutPanels(const QRectF& area) const;
+    // The start check's strip in its panel: the title, a framed box of the
+    // verdict and one line per candidate (its counter, a bar, its signal), the
+    // caption wrapped below. Its font is the picture's, or smaller where that
+    // is what keeps every text whole and apart.
+    struct StartCheckLayout {
+        int pixelSize = 0;
+        QRectF frame, verdict, caption;
+        struct Row {
+            QRectF label, bar, signal; // bar: the room of a full one
+        };
+        std::vector<Row> rows; // one per candidate
+    };
+    StartCheckLayout LayOutStartCheck(int pixelSize, const QRectF& panel) const;
+    QString CandidateLabel(const StartCheck::Candidate& candidate) const;
+    QString StartCheckCaption() const;
+
     static QColor PairedColour() { return {21, 101, 192}; }
     static QColor TriggerWithoutPhotoColour() { return {239, 108, 0}; }
     static QColor PhotoWithoutTriggerColour() { return {194, 24, 91}; }
@@ -52,6 +74,7 @@ private:
     void PaintGaps(QPainter& painter, const QRectF& area) const;
     void PaintMap(QPainter& painter, const QRectF& area) const;
     void PaintStartCheck(QPainter& painter, const QRectF& area) const;
+    void PaintScaleBar(QPainter& painter, const QRectF& plot, double metresPerPixel) const;
 
     RunMatching matching_;
     Positions positions_;

@@ -107,12 +107,31 @@ QString OutputRun::Text(const char* key) const {
     return LookedUp(lookup_, key);
 }
 
+namespace {
+
+// Plus zero: a counter of -0.5 is shown as 0, not -0.
+QString CounterText(double counter) {
+    return QString::number(std::trunc(counter) + 0.0, 'f', 0);
+}
+
+} // namespace
+
+std::optional<QString> FewPairedLine(const OutputRunResult& result, double startCounter,
+                                     const TextLookup& lookup) {
+    if (result.pairedCount == 0 || 2 * result.pairedCount >= result.photoCount)
+        return std::nullopt;
+    return LookedUp(lookup, "Only %1 of %2 photos paired with a trigger event: is the selected "
+                            "photo the one taken at counter %3?")
+        .arg(result.pairedCount)
+        .arg(result.photoCount)
+        .arg(CounterText(startCounter));
+}
+
 int OutputRun::StartRow() const {
     const int counterColumn = CounterColumn(table_);
     if (const std::optional<int> row = StartEventRow(table_, counterColumn, settings_.startCounter))
         return *row;
-    // Plus zero: a counter of -0.5 is shown as 0, not -0.
-    const QString number = QString::number(std::trunc(settings_.startCounter) + 0.0, 'f', 0);
+    const QString number = CounterText(settings_.startCounter);
     const QString message = counterColumn >= 0 ? Text("No trigger event has the start counter:")
                                                : Text("No trigger event in the start row:");
     throw StartCounterError((message + QLatin1Char(' ') + number).toStdString());
@@ -379,10 +398,14 @@ void OutputRun::Finish(const QStringList& headerLines,
                        WorkOffThisCore<std::optional<StartCheck::Result>>* startCheck) {
     // Written while the start check still runs; the report tells of the writing
     // in its place, after the check's line.
+    // A run that paired nothing would replace an earlier photo log with one of
+    // header lines alone.
+    const bool nothingPaired = result_.pairedCount == 0;
     const QString path = PhotologFilePath(settings_.photoPath, settings_.outputName);
     std::exception_ptr writeFailure;
     try {
-        WritePhotologFile(path, PhotologContent(headerLines));
+        if (!nothingPaired)
+            WritePhotologFile(path, PhotologContent(headerLines));
     } catch (const PhotologWriteError&) {
         writeFailure = std::current_exception();
     }
@@ -392,11 +415,20 @@ void OutputRun::Finish(const QStringList& headerLines,
     view_.AddMemoLine(GapLine(result_.matching, lookup_));
     if (result_.startCheck)
         view_.AddMemoLine(StartCheckLine(*result_.startCheck, lookup_));
+    if (const std::optional<QString> few =
+            FewPairedLine(result_, settings_.startCounter, lookup_))
+        view_.AddMemoLine(*few);
     view_.AddMemoLine(QString::number(result_.pairedCount) + QLatin1Char(' ') + Text("of") +
                       QLatin1Char(' ') + QString::number(table_.DataRowCount()) +
                       QLatin1Char(' ') + Text("matching files found ."));
     if (noExifDate_)
         view_.AddMemoLine(Text("ERROR while reading EXIF information!"));
+    if (nothingPaired) {
+        const QString why =
+            Text("No photo paired with a trigger event: the photo log was not written.");
+        view_.AddMemoLine(why);
+        throw NothingPairedError(why.toStdString());
+    }
     view_.AddMemoLine(Text("Writing output file") + QStringLiteral(" (") + settings_.outputName +
                       QStringLiteral(")..."));
     if (writeFailure)

@@ -87,6 +87,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A run in which no photo paired: no photo log is written, and an earlier one
+// stays as it was.
+class NothingPairedError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "Only 2 of 32 photos paired with a trigger event: is the selected photo the
+// one taken at counter 31?" when some but fewer than half of the photos paired.
+std::optional<QString> FewPairedLine(const OutputRunResult& result, double startCounter,
+                                     const TextLookup& lookup);
+
 // A file-size limit ends a process by a signal at the write that crosses it;
 // with the signal ignored, that write fails and WritePhotologFile says so. Each
 // program calls it once at its start.

@@ -9,6 +9,7 @@
 #include <future>
 #include <limits>
 #include <numbers>
+#include <system_error>
 
 namespace {
 
@@ -191,6 +192,16 @@ StartCheck::Result StartCheck::Run(const Flight& flight) {
     // few thousand costs less than starting a thread for it.
     const std::launch others =
         flight.takenMs.size() >= kPhotosWorthAThread ? std::launch::async : std::launch::deferred;
+    // A candidate that cannot get a thread of its own is measured on this one.
+    const auto launch = [others](auto measureOne) {
+        if (others == std::launch::async) {
+            try {
+                return std::async(std::launch::async, measureOne);
+            } catch (const std::system_error&) {
+            }
+        }
+        return std::async(std::launch::deferred, measureOne);
+    };
     std::vector<std::future<Candidate>> measured;
     for (int event = std::max(0, flight.namedEvent - kReach);
          event <= std::min(events - 1, flight.namedEvent + kReach); ++event) {
@@ -200,12 +211,13 @@ StartCheck::Result StartCheck::Run(const Flight& flight) {
             continue;
         if (named)
             result.named = static_cast<int>(measured.size());
-        measured.push_back(
-            std::async(named ? std::launch::deferred : others, [&measure, event, counter] {
-                Candidate candidate = measure.Measure(event);
-                candidate.counter = counter.value_or(event + 1);
-                return candidate;
-            }));
+        const auto measureOne = [&measure, event, counter] {
+            Candidate candidate = measure.Measure(event);
+            candidate.counter = counter.value_or(event + 1);
+            return candidate;
+        };
+        measured.push_back(named ? std::async(std::launch::deferred, measureOne)
+                                 : launch(measureOne));
     }
     for (std::future<Candidate>& candidate : measured)
         result.candidates.push_back(candidate.get());

@@ -13,16 +13,16 @@
 class TriggerTable;
 
 // Whether the start counter names the event the selected photo was taken at.
-// Named one or two events off, on regular triggering every photo still pairs,
-// one trigger spacing from where it was taken; so the pairing is made again
-// with the selected photo at each event from two before to two after the named
-// one, and the candidates are compared by the photos' own GPS positions (when
+// Named a few events off, on regular triggering every photo still pairs, that
+// many trigger spacings from where it was taken; so the pairing is made again
+// with the selected photo at each event from kReach before to kReach after the
+// named one, and the candidates are compared by the photos' own GPS positions (when
 // at least kFewestPhotoPositions paired photos carry one and those positions
 // describe this flight) or else by how many photos lie close to their event
 // with the clock difference re-estimated.
 class StartCheck {
 public:
-    static constexpr int kReach = 2;                 // events either side of the named one
+    static constexpr int kReach = 10;                // events either side of the named one
     static constexpr int kFewestPhotoPositions = 10; // paired photos with GPS for the positions
 
     // What the run has, all in its own terms; photos in the run's order.

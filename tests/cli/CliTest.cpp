@@ -293,6 +293,44 @@ TEST_F(CliTest, StartCounterCheckAdvisesTheCounterThePhotosFitAndKeepsTheOneGive
         << german.err.toStdString();
 }
 
+// A photo chosen four photos too late is named; a counter that pairs fewer than
+// half of the photos is doubted; a run that pairs none writes nothing.
+TEST_F(CliTest, AWrongPhotoOrCounterIsToldAndARunThatPairsNothingWritesNothing) {
+    SampleFlightPlan plan = SurveyPlan();
+    plan.cameraGps = true;
+    const QTemporaryDir other;
+    const SampleFlight gps = WriteSampleFlight(other.path(), plan);
+    const CliOutcome late =
+        RunCli({QStringLiteral("--log"), gps.logPath, QStringLiteral("--photo"),
+                gps.photoPaths[4], QStringLiteral("--start"), QStringLiteral("1")});
+    ASSERT_EQ(late.exitCode, 0) << late.err.toStdString();
+    EXPECT_TRUE(late.out.contains("Start counter check: the photos fit counter 5 better ("))
+        << late.out.toStdString();
+
+    const CliOutcome few = RunCli(Args({QStringLiteral("--start"), QStringLiteral("31")}));
+    ASSERT_EQ(few.exitCode, 0) << few.err.toStdString();
+    const QString doubt = QStringLiteral("Only 2 of 32 photos paired with a trigger event: is the "
+                                         "selected photo the one taken at counter 31?");
+    EXPECT_TRUE(few.out.contains(QStringLiteral(")\n") + doubt + QStringLiteral("\n2 of 32 ")))
+        << few.out.toStdString();
+    EXPECT_TRUE(few.err.contains(doubt)) << few.err.toStdString();
+    EXPECT_TRUE(QFile::exists(PhotologPath()));
+
+    // No JPEG beside the file chosen: nothing pairs, the earlier photo log stays.
+    const QTemporaryDir lonely;
+    const QString earlier = WriteFile(lonely, QStringLiteral("photolog.txt"), "earlier");
+    const QString shot = WriteFile(lonely, QStringLiteral("shot.png"), "png");
+    const CliOutcome none =
+        RunCli({QStringLiteral("--log"), flight.logPath, QStringLiteral("--photo"), shot,
+                QStringLiteral("--file-time")});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_TRUE(none.err.contains(
+        "No photo paired with a trigger event: the photo log was not written."))
+        << none.err.toStdString();
+    EXPECT_TRUE(none.out.contains("0 of 32 matching files found ."));
+    EXPECT_EQ(ReadFile(earlier), "earlier");
+}
+
 TEST_F(CliTest, GeotagCopiesThePairedPhotosAndFaultsStillLeaveThePhotolog) {
     const QString target = dir.filePath(QStringLiteral("tagged"));
     for (int run = 0; run < 2; ++run) { // the second run replaces the copies
@@ -361,11 +399,11 @@ TEST_F(CliTest, GeotagRefusalsComeBeforeAnythingIsWritten) {
 
 // OpenDroneMap's image geolocation file: the projection, then each paired photo
 // with longitude, latitude and GPS altitude, space-separated.
+// Under the name OpenDroneMap reads it, unless another is given.
 TEST_F(CliTest, OpenDroneMapFormatWritesTheGeolocationFile) {
-    const CliOutcome outcome =
-        RunCli(Args({QStringLiteral("--format"), QStringLiteral("odm"), QStringLiteral("--output"),
-                     QStringLiteral("geo.txt")}));
+    const CliOutcome outcome = RunCli(Args({QStringLiteral("--format"), QStringLiteral("odm")}));
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_FALSE(QFile::exists(PhotologPath()));
     const QStringList lines =
         QString::fromStdString(ReadFile(flight.photoFolder + QStringLiteral("geo.txt")))
             .split("\r\n");
@@ -376,6 +414,13 @@ TEST_F(CliTest, OpenDroneMapFormatWritesTheGeolocationFile) {
     EXPECT_EQ(lines.last(), "");
     for (qsizetype i = 1; i + 1 < lines.size(); ++i)
         EXPECT_EQ(lines[i].split(' ').size(), 4) << lines[i].toStdString();
+
+    const CliOutcome named =
+        RunCli(Args({QStringLiteral("--format"), QStringLiteral("odm"), QStringLiteral("--output"),
+                     QStringLiteral("odm.txt")}));
+    ASSERT_EQ(named.exitCode, 0) << named.err.toStdString();
+    EXPECT_EQ(ReadFile(flight.photoFolder + QStringLiteral("odm.txt")),
+              ReadFile(flight.photoFolder + QStringLiteral("geo.txt")));
 }
 
 // Without --lang the program speaks the language of the system's locale and
@@ -528,9 +573,13 @@ protected:
         driver.CreatePhotolog();
         EXPECT_TRUE(driver.Messages().empty());
         EXPECT_EQ(window.CBDataFormat->currentIndex(), choice.dataFormat);
-        const std::string bytes = ReadFile(PhotologPath());
-        QFile::remove(PhotologPath());
+        const std::string bytes = ReadFile(WrittenPath(choice));
+        QFile::remove(WrittenPath(choice));
         return bytes;
+    }
+    // Where both sides write without a name given: OpenDroneMap's own for its layout.
+    QString WrittenPath(const LayoutChoice& choice) const {
+        return flight.photoFolder + DefaultPhotologName(choice.dataFormat);
     }
 };
 
@@ -545,7 +594,7 @@ TEST_P(CliMatchesWindowTest, WritesTheWindowsPhotologByteForByte) {
                            StartPhoto(choice)} +
                choice.cliArguments);
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
-    EXPECT_EQ(ReadFile(PhotologPath()), fromWindow)
+    EXPECT_EQ(ReadFile(WrittenPath(choice)), fromWindow)
         << outcome.out.toStdString() << outcome.err.toStdString();
 }
 

@@ -3,7 +3,12 @@
 
 #include "TableFixture.h"
 
+#include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
+
+#include <map>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +200,83 @@ TEST(MatchingPlot, ShowsTheStartCheckCandidatesWithTheBestInThePairedColour) {
     EXPECT_GT(stripPixels(better), 20);
     EXPECT_EQ(stripPixels(unsure), 0);
     EXPECT_NE(unsure, without);
+}
+
+// The shipped German texts, as the language file pairs them.
+TextLookup GermanLookup() {
+    auto texts = std::make_shared<std::map<QString, QString>>();
+    QFile file(QStringLiteral(QUINDLE_GERMAN_FILE));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const qsizetype equals = line.indexOf(QStringLiteral(" = "));
+        if (equals > 0)
+            (*texts)[line.left(equals)] = line.mid(equals + 3).trimmed();
+    }
+    return [texts](const QString& text) {
+        const auto found = texts->find(text);
+        return found == texts->end() ? text : found->second;
+    };
+}
+
+// Twenty-one candidates, the named one in the middle, a long verdict: in English
+// and German, at the size quindle-cli draws and at the window's, every text of
+// the strip lies whole in its own place, apart from the others, and readable.
+TEST(MatchingPlot, TheStartCheckStripKeepsEveryTextWholeAndApart) {
+    StartCheck::Result check;
+    check.signal = StartCheck::Signal::Timing;
+    check.tauSeconds = 1;
+    for (int event = 0; event <= 2 * StartCheck::kReach; ++event) {
+        StartCheck::Candidate candidate;
+        candidate.event = event;
+        candidate.counter = 245 + event;
+        candidate.named = event == StartCheck::kReach;
+        candidate.withinTau = event == 2 * StartCheck::kReach ? 31 : 20 + event % 7;
+        check.candidates.push_back(candidate);
+    }
+    check.named = StartCheck::kReach;
+    check.best = 2 * StartCheck::kReach;
+    check.verdict = StartCheck::Verdict::OtherFitsBetter;
+    for (const auto& [language, lookup] :
+         {std::pair<const char*, TextLookup>{"English", Identity}, {"German", GermanLookup()}}) {
+        for (const QSize size : {QSize(1600, 1000), QSize(1100, 700)}) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(size.width()));
+            const MatchingPlot plot(FourEvents(), std::nullopt, lookup, check);
+            const MatchingPlot::Panels panels = plot.LayOutPanels(QRectF(QPointF(0, 0), size));
+            const auto layout = plot.LayOutStartCheck(panels.pixelSize, panels.startCheck);
+            EXPECT_GE(layout.pixelSize, 9);
+            QFont font;
+            font.setPixelSize(layout.pixelSize);
+            const QFontMetricsF regular(font);
+            font.setBold(true);
+            const QFontMetricsF bold(font);
+            const auto fitsWrapped = [&](const QRectF& room, const QString& text) {
+                return regular.boundingRect(QRectF(0, 0, room.width(), 1e6), Qt::TextWordWrap, text)
+                           .height() <= room.height() + 0.5;
+            };
+            EXPECT_TRUE(panels.startCheck.contains(layout.frame));
+            EXPECT_TRUE(panels.startCheck.contains(layout.caption));
+            EXPECT_LE(layout.frame.bottom(), layout.caption.top());
+            EXPECT_TRUE(fitsWrapped(layout.caption, plot.StartCheckCaption()));
+            EXPECT_TRUE(fitsWrapped(layout.verdict, StartCheckVerdict(check, lookup)));
+            ASSERT_EQ(layout.rows.size(), check.candidates.size());
+            EXPECT_LE(layout.verdict.bottom(), layout.rows.front().label.top());
+            for (size_t i = 0; i < layout.rows.size(); ++i) {
+                const auto& row = layout.rows[i];
+                const StartCheck::Candidate& candidate = check.candidates[i];
+                EXPECT_GE(row.label.width(), bold.horizontalAdvance(plot.CandidateLabel(candidate)));
+                EXPECT_GE(row.signal.width(),
+                          bold.horizontalAdvance(CandidateSignal(check, candidate, lookup)));
+                EXPECT_LT(row.label.right(), row.bar.left());
+                EXPECT_GT(row.bar.width(), 0);
+                EXPECT_LT(row.bar.right(), row.signal.left());
+                EXPECT_LE(row.signal.right(), layout.frame.right());
+                EXPECT_LE(row.label.bottom(), layout.frame.bottom());
+                if (i + 1 < layout.rows.size()) {
+                    EXPECT_LE(row.label.bottom(), layout.rows[i + 1].label.top());
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -278,20 +278,29 @@ TEST(OutputRun, EscAfterPhotoTenWritesNothingAndKeepsTheEarlierPhotolog) {
     EXPECT_TRUE(view.progressHidden);
 }
 
-TEST(OutputRun, AFolderWithoutPhotosWritesTheHeaderLinesOnly) {
+// Nothing paired: an earlier photo log is not replaced by header lines alone.
+TEST(OutputRun, AFolderWithoutPhotosWritesNothingAndSaysWhy) {
     FlightFixture f(FlightOf(3));
     OutputRunSettings settings = f.SettingsFrom(0);
     for (const QString& photo : f.flight.photoPaths)
         QFile::rename(photo, photo + ".raw");
     // The selected file keeps its capture time; it is no photo by its name.
     settings.photoPath += ".raw";
+    {
+        QFile earlier(f.PhotologPath());
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier") == 7);
+    }
     RecordingView view;
-    OutputRun(f.table, settings, view, Identity, ExifPluginSource()).Execute();
+    EXPECT_THROW(OutputRun(f.table, settings, view, Identity, ExifPluginSource()).Execute(),
+                 NothingPairedError);
+    ASSERT_EQ(view.memo.size(), 9);
     EXPECT_EQ(view.memo[3], "0 files found.\n");
     EXPECT_EQ(view.memo[6], "Gap photo - trigger: no photo paired");
     EXPECT_EQ(view.memo[7], "0 of 3 matching files found .");
+    EXPECT_EQ(view.memo[8],
+              "No photo paired with a trigger event: the photo log was not written.");
     EXPECT_EQ(view.steps, 0);
-    EXPECT_EQ(ReadFile(f.PhotologPath()), Bytes(ExpectedPhotolog(f).mid(0, 2)));
+    EXPECT_EQ(ReadFile(f.PhotologPath()), "earlier");
 }
 
 // Every pairing would be off by the selected photo's missing time: no run, and

@@ -2,6 +2,7 @@
 
 #include "Components.h"
 #include "ExifPluginStateGuard.h"
+#include "OutputOptions.h"
 #include "SampleFlight.h"
 #include "TestSupport.h"
 #include "TriggerTable.h"
@@ -216,6 +217,40 @@ TEST_F(OutputWindowTest, AnErrorIsShownAndTheMemoKept) {
     EXPECT_FALSE(window().ProgressBar->isVisible());
 }
 
+// A layout of one's own with no column switched on does not replace the photo
+// log with its header lines; the message says where to switch them on.
+TEST_F(OutputWindowTest, AUserLayoutWithoutColumnsDoesNotRun) {
+    driver.CreatePhotolog();
+    const std::string good = ReadFile(PhotologPath());
+    for (int position = 0; position < window().Table()->ColCount(); ++position)
+        ColumnCheckBoxes[static_cast<size_t>(position)]->setChecked(false);
+    window().ColumnCheckBoxClick();
+    ASSERT_EQ(window().CBDataFormat->currentIndex(), UserDefined);
+    driver.CreatePhotolog();
+    ASSERT_EQ(driver.Messages().size(), 1u);
+    EXPECT_TRUE(driver.Messages()[0].text.contains("\"Change Output options\" page"))
+        << driver.Messages()[0].text.toStdString();
+    EXPECT_EQ(ReadFile(PhotologPath()), good);
+}
+
+// OpenDroneMap reads its file only as geo.txt: the default name follows the
+// layout, a name of one's own stays.
+TEST_F(OutputWindowTest, TheOpenDroneMapLayoutNamesItsFileGeoTxt) {
+    const auto choose = [&](int layout) {
+        window().CBDataFormat->setCurrentIndex(layout);
+        window().CBDataFormatChange();
+        return window().EOutputName->text();
+    };
+    EXPECT_EQ(choose(OpenDroneMap), "geo.txt");
+    driver.CreatePhotolog();
+    EXPECT_TRUE(QFile::exists(flight.photoFolder + QStringLiteral("geo.txt")));
+    EXPECT_FALSE(QFile::exists(PhotologPath()));
+    EXPECT_EQ(choose(Pix4D), "photolog.txt");
+    window().EOutputName->setText(QStringLiteral("flight7.txt"));
+    EXPECT_EQ(choose(OpenDroneMap), "flight7.txt");
+    EXPECT_EQ(choose(Agisoft), "flight7.txt");
+}
+
 // Ticked, the box writes a copy of each paired photo into "geotagged" in the
 // photo folder; a folder chosen with the button takes its place, and one that
 // cannot be made is reported after the photo log was written.
@@ -296,6 +331,13 @@ TEST_F(StartCheckWindowTest, UsingTheCounterOfferedRunsAgainWithIt) {
               1);
     EXPECT_EQ(FirstPhotoEvent(), 2);
     EXPECT_TRUE(driver.Messages().empty());
+    // The page's preview shows the second event's values at once.
+    const TriggerTable& table = *window().Table();
+    const QString latitude = table.Cell(table.FindColumn(QStringLiteral("Latitude")), 2);
+    EXPECT_TRUE(window().LPreview1->text().contains(latitude))
+        << window().LPreview1->text().toStdString();
+    EXPECT_FALSE(
+        window().LPreview1->text().contains(table.Cell(table.FindColumn("Latitude"), 1)));
     // The picture shows the check's candidates.
     window().BCheckMatching->click();
     auto* picture = window().findChild<TMatchingWindow*>("MatchingWindow");
