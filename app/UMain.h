@@ -123,6 +123,8 @@ public:
     static int SetLogReadEventIntervalForTests(int milliseconds);
 
     TriggerTable* Table() const { return table_; }
+    // What a run reads from the window and the user could change meanwhile.
+    std::vector<QWidget*> ControlsThatChangeARun() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

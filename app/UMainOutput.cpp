@@ -13,9 +13,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -120,6 +123,43 @@ QString DefaultGeotagFolder(const QString& shownPhotoPath) {
 
 } // namespace
 
+namespace {
+
+// Greyed out while a run lets window events run between its photos, and as
+// they were afterwards: a control that changed the table, the layout, the
+// counter or the photo then would give the photo log two states at once.
+class ControlsHeldDuringRun {
+public:
+    explicit ControlsHeldDuringRun(const std::vector<QWidget*>& controls) {
+        for (QWidget* control : controls) {
+            held_.push_back({control, control->testAttribute(Qt::WA_ForceDisabled)});
+            control->setEnabled(false);
+        }
+    }
+    ControlsHeldDuringRun(const ControlsHeldDuringRun&) = delete;
+    ControlsHeldDuringRun& operator=(const ControlsHeldDuringRun&) = delete;
+    ~ControlsHeldDuringRun() {
+        for (const auto& [control, wasDisabled] : held_)
+            if (control)
+                control->setEnabled(!wasDisabled);
+    }
+
+private:
+    std::vector<std::pair<QPointer<QWidget>, bool>> held_;
+};
+
+} // namespace
+
+std::vector<QWidget*> TFMain::ControlsThatChangeARun() const {
+    std::vector<QWidget*> controls{RzButton1,     RzButton2, EPhotoFilename, EOutputName,
+                                   CBDataFormat,  CBSeperator, EFirstPosition, Grid,
+                                   CBGeotag,      EGeotagFolder, BGeotagFolder};
+    for (QCheckBox* box : ColumnCheckBoxes)
+        if (box != nullptr)
+            controls.push_back(box);
+    return controls;
+}
+
 void TFMain::BCreateOutputFileClick() {
     // A click that arrives while pending events run inside a run is ignored.
     if (outputRunActive_)
@@ -127,6 +167,7 @@ void TFMain::BCreateOutputFileClick() {
     std::optional<StartCheck::Result> check;
     {
         const QScopedValueRollback<bool> active(outputRunActive_, true);
+        const ControlsHeldDuringRun held(ControlsThatChangeARun());
         check = RunOutputFile();
     }
     if (check && TakeBetterCounter(*check))

@@ -17,8 +17,14 @@ PhotoTimeSource ChosenPhotoTimeSource(const CliOptions& options) {
 }
 
 RunPreparation::RunPreparation(const CliOptions& options) {
-    preparing_ = std::thread([this, options] { Prepare(options); });
-    KeepOffThisCore(preparing_);
+    try {
+        preparing_ = std::thread([this, options] { Prepare(options); });
+        KeepOffThisCore(preparing_);
+    } catch (const std::exception&) {
+        // A system out of threads, or of memory: nothing is prepared, and the
+        // run lists and reads the folder on its own thread.
+        ready_ = true;
+    }
 }
 
 RunPreparation::~RunPreparation() {
@@ -30,7 +36,8 @@ RunPreparation::~RunPreparation() {
     Ready();
     if (reading_)
         reading_->Stop();
-    preparing_.join();
+    if (preparing_.joinable())
+        preparing_.join();
 }
 
 void RunPreparation::PluginLoaded() {

@@ -84,11 +84,12 @@ std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char* argv[],
 // A finished run leaves nothing to tidy but the process: its memory and the
 // libraries' own state, which the system takes back whole, faster than the
 // destructors take them apart. Only the output waits in buffers. A build with
-// the leak checker ends as usual, so that it sees what is left; so does
-// Windows, where ending a process at once still runs each library's own
+// the leak checker ends as usual, so that it sees what is left, and so does one
+// with the thread checker, whose failing exit code the quick exit would hide;
+// so does Windows, where ending a process at once still runs each library's own
 // ending code, beside threads still ending (under wine it once crashed there).
 int EndOfRun(int status) {
-#if !defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && !defined(_WIN32)
     std::fflush(nullptr);
     std::_Exit(status);
 #endif

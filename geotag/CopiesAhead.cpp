@@ -27,11 +27,19 @@ CopiesAhead::CopiesAhead(std::vector<CopyJob> jobs, const QString& targetFolder)
             workers_.emplace_back([this] { Work(); });
         } catch (const std::system_error&) {
             break; // a system out of threads: fewer workers, the same copies
+        } catch (...) {
+            // Out of memory: the workers begun must end before the copies go.
+            JoinWorkers();
+            throw;
         }
     }
 }
 
 CopiesAhead::~CopiesAhead() {
+    JoinWorkers();
+}
+
+void CopiesAhead::JoinWorkers() {
     {
         const std::lock_guard<std::mutex> guard(lock_);
         ending_ = true;

@@ -42,6 +42,7 @@ private:
         bool done = false;
     };
     void Work();
+    void JoinWorkers();
     bool MayStartAnother() const;
     PendingCopy Write(std::size_t job) const;
 

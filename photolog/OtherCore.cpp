@@ -3,6 +3,7 @@
 #if defined(__linux__)
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 #endif
 
 void KeepOffThisCore(std::thread& thread) {
@@ -16,10 +17,22 @@ void KeepOffThisCore(std::thread& thread) {
     if (here < 0 || !CPU_ISSET(here, &allowed) || CPU_COUNT(&allowed) < 2)
         return;
     CPU_CLR(here, &allowed);
-    // Only advice: a thread left where it is still runs.
+    // A hard limit, not advice: the thread, and every thread it starts, runs
+    // only on the cores left. A failure leaves it where it is, which still runs.
     pthread_setaffinity_np(thread.native_handle(), sizeof allowed, &allowed);
 #else
     (void)thread;
+#endif
+}
+
+void UseTheProgramsCores() {
+#if defined(__linux__)
+    // The program's own cores are those its first thread may use (a user's
+    // taskset included).
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(getpid(), sizeof allowed, &allowed) == 0)
+        sched_setaffinity(0, sizeof allowed, &allowed);
 #endif
 }
 

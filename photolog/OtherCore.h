@@ -12,6 +12,11 @@
 // a thread choose its cores (Linux); elsewhere nothing changes.
 void KeepOffThisCore(std::thread& thread);
 
+// A thread started by one kept off its starter's core inherits that limit;
+// work that should have the whole machine (the start check's candidates, which
+// the run waits for) takes back every core the program may use. Only on Linux.
+void UseTheProgramsCores();
+
 // A thread that opens and closes thousands of files beside others gives itself
 // a file table of its own: threads that share one take its lock for every open
 // and close. The files open at the call stay open in the thread's copy until
@@ -22,7 +27,8 @@ void UseOwnFileTable();
 // Work for a thread of its own kept off its starter's core, as
 // std::async(std::launch::async | std::launch::deferred) would run it but
 // without the wait on the starter's core: its starter goes on at once. Get
-// waits for the result; on a system out of threads it does the work itself.
+// waits for the result; where no thread can be had (out of threads or of
+// memory) it does the work itself.
 // The end waits for the thread, so the work may use what its starter holds.
 template <typename Result> class WorkOffThisCore {
 public:
@@ -31,7 +37,7 @@ public:
         try {
             thread_ = std::thread([this] { task_(); });
             KeepOffThisCore(thread_);
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) {
         }
     }
     WorkOffThisCore(const WorkOffThisCore&) = delete;

@@ -333,6 +333,10 @@ std::optional<StartCheck::Result> OutputRun::CheckStart(int startRow, double sel
         return StartCheck::Run(flight);
     } catch (const PairingError&) {
         return std::nullopt;
+    } catch (const std::exception& error) {
+        // Advice only: a check that cannot run (no thread, no memory) says so,
+        // and the run goes on.
+        return StartCheck::NotRun(QString::fromLocal8Bit(error.what()));
     }
 }
 

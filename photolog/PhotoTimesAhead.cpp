@@ -22,15 +22,23 @@ PhotoTimesAhead::PhotoTimesAhead(const QStringList& photos, TimeOf timeOf, int h
             KeepOffThisCore(helpers_.back());
         } catch (const std::system_error&) {
             break; // a system out of threads: fewer helpers, the same times
+        } catch (...) {
+            // Out of memory: the helpers begun must end before the reading goes.
+            JoinHelpers();
+            throw;
         }
     }
 }
 
-PhotoTimesAhead::~PhotoTimesAhead() {
-    // A stopped run leaves photos unread: each helper ends after the photo it is at.
+void PhotoTimesAhead::JoinHelpers() {
     Stop();
     for (std::thread& helper : helpers_)
         helper.join();
+}
+
+PhotoTimesAhead::~PhotoTimesAhead() {
+    // A stopped run leaves photos unread: each helper ends after the photo it is at.
+    JoinHelpers();
 }
 
 void PhotoTimesAhead::ReadAlong() {

@@ -45,6 +45,7 @@ public:
 
 private:
     bool ReadNext();
+    void JoinHelpers();
 
     const QStringList& photos_;
     TimeOf timeOf_;

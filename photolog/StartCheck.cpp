@@ -1,6 +1,7 @@
 #include "StartCheck.h"
 
 #include "NumberFormat.h"
+#include "OtherCore.h"
 #include "StartEvent.h"
 #include "TriggerTable.h"
 
@@ -193,10 +194,15 @@ StartCheck::Result StartCheck::Run(const Flight& flight) {
     const std::launch others =
         flight.takenMs.size() >= kPhotosWorthAThread ? std::launch::async : std::launch::deferred;
     // A candidate that cannot get a thread of its own is measured on this one.
+    // One that can takes every core: this thread may be kept off the run's,
+    // which waits for the check.
     const auto launch = [others](auto measureOne) {
         if (others == std::launch::async) {
             try {
-                return std::async(std::launch::async, measureOne);
+                return std::async(std::launch::async, [measureOne] {
+                    UseTheProgramsCores();
+                    return measureOne();
+                });
             } catch (const std::system_error&) {
             }
         }
@@ -245,6 +251,12 @@ StartCheck::Result StartCheck::Run(const Flight& flight) {
         result.verdict =
             result.best == result.named ? Verdict::Confirmed : Verdict::OtherFitsBetter;
     }
+    return result;
+}
+
+StartCheck::Result StartCheck::NotRun(const QString& because) {
+    Result result;
+    result.notRunBecause = because;
     return result;
 }
 
@@ -311,6 +323,8 @@ QString MedianText(const Candidate& candidate) {
 }
 
 QString CannotTellReason(const Result& result, const TextLookup& lookup) {
+    if (!result.notRunBecause.isEmpty())
+        return LookedUp(lookup, "the check could not run: %1").arg(result.notRunBecause);
     if (result.OnlyOneCandidate())
         return LookedUp(lookup, "no other event to compare with");
     const Candidate& named = result.Named();
@@ -340,6 +354,9 @@ QString CandidateSignal(const Result& result, const Candidate& candidate,
 namespace {
 
 QString SignalEvidence(const Result& result, const TextLookup& lookup) {
+    // A check that could not run has no candidate, the named one neither.
+    if (result.verdict == StartCheck::Verdict::CannotTell)
+        return CannotTellReason(result, lookup);
     const bool positions = result.signal == StartCheck::Signal::PhotoPositions;
     const Candidate& named = result.Named();
     switch (result.verdict) {

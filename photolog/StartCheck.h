@@ -72,6 +72,7 @@ public:
         int photos = 0;    // with a time
         double margin = 0; // what the best must beat the others by: metres or photos
         SetAside positionsSetAside = SetAside::None;
+        QString notRunBecause; // the check could not run (no thread, no memory): why
         double closestMedianMetres = 0; // of the candidates, when positions were measured
         bool OnlyOneCandidate() const { return candidates.size() < 2; }
         const Candidate& Named() const { return candidates[size_t(named)]; }
@@ -80,6 +81,8 @@ public:
     };
 
     static Result Run(const Flight& flight);
+    // The result of a check that could not run: "cannot tell", and why.
+    static Result NotRun(const QString& because);
 
     // Positions that differ by less are not told apart, whatever the spacing.
     static constexpr double kLeastMetres = 5;

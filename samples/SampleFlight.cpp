@@ -154,6 +154,42 @@ void WriteSampleJpeg(const QString& path, const std::optional<QDateTime>& dateTi
     WriteExifTags(path, tags);
 }
 
+void WriteScaleFlight(const QString& folder, int events, int photos) {
+    const QDir root(folder);
+    if (!root.mkpath(QStringLiteral("photos")))
+        Fail(QStringLiteral("cannot create %1/photos").arg(folder));
+    // Spread over days, as the time texts must stay valid however many events.
+    const QDateTime first(QDate(2016, 5, 12), QTime(6, 0, 0), Qt::UTC);
+    std::vector<QDateTime> times;
+    times.reserve(static_cast<size_t>(events));
+    for (int event = 0; event < events; ++event)
+        times.push_back(first.addSecs(event));
+    WriteBytes(root.filePath(QStringLiteral("trigger.txt")), TriggerLogText(times).toUtf8());
+    // One photo made through EXIF, the others its copies with the date text
+    // put in its place: the text keeps its length.
+    const QString model = root.filePath(QStringLiteral("model.jpg"));
+    WriteSampleJpeg(model, first);
+    QFile modelFile(model);
+    if (!modelFile.open(QIODevice::ReadOnly))
+        Fail(QStringLiteral("cannot read %1").arg(model));
+    const QByteArray bytes = modelFile.readAll();
+    modelFile.close();
+    QFile::remove(model);
+    const auto dateText = [](const QDateTime& time) {
+        return time.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toLatin1();
+    };
+    const qsizetype dateAt = bytes.indexOf(dateText(first));
+    if (dateAt < 0)
+        Fail(QStringLiteral("no date text in the model photo"));
+    QByteArray photo = bytes;
+    for (int i = 0; i < photos && i < events; ++i) {
+        const QByteArray date = dateText(times[static_cast<size_t>(i)]);
+        std::copy(date.begin(), date.end(), photo.begin() + dateAt);
+        WriteBytes(root.filePath(QStringLiteral("photos/IMG_%1.JPG").arg(i + 1, 6, 10, QLatin1Char('0'))),
+                   photo);
+    }
+}
+
 std::vector<std::pair<QString, QByteArray>> ExifDateSamples() {
     const QDateTime taken(QDate(2016, 5, 12), QTime(10, 25, 50));
     const QTemporaryDir scratch;

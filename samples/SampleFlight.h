@@ -94,6 +94,11 @@ QString TriggerLogText(const std::vector<QDateTime>& triggerTimes, int firstCoun
 QString TriggerLogText(const std::vector<QDateTime>& triggerTimes,
                        const std::vector<TriggerPosition>& positions, int firstCounter = 1);
 
+// A flight of the given size in folder: trigger.txt of `events` events, one a
+// second, and photos/IMG_NNNNNN.JPG with EXIF dates, taken at the first `photos`
+// events (tens of thousands written in seconds). Throws std::runtime_error.
+void WriteScaleFlight(const QString& folder, int events, int photos);
+
 // A small valid baseline JPEG without metadata.
 QByteArray MinimalJpeg();
 

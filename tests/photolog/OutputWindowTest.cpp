@@ -217,6 +217,53 @@ TEST_F(OutputWindowTest, AnErrorIsShownAndTheMemoKept) {
     EXPECT_FALSE(window().ProgressBar->isVisible());
 }
 
+// A run lets window events through between photos. What a user does then to
+// change what it reads (another log, layout, separator, counter, photo, a
+// column switched off) does nothing: those controls are greyed out. Afterwards
+// they are as before, and the photo log is that of an undisturbed run.
+TEST_F(OutputWindowTest, ControlsThatChangeARunDoNothingWhileItRuns) {
+    driver.CreatePhotolog();
+    const std::string undisturbed = ReadFile(PhotologPath());
+    QFile::remove(PhotologPath());
+    const std::vector<QWidget*> controls = window().ControlsThatChangeARun();
+    std::vector<bool> enabledBefore;
+    for (const QWidget* control : controls)
+        enabledBefore.push_back(control->isEnabled());
+    const int layout = window().CBDataFormat->currentIndex();
+    const int separator = window().CBSeperator->currentIndex();
+    const double counter = window().EFirstPosition->value();
+    const QString photo = window().EPhotoFilename->text();
+    const bool firstColumnOn = ColumnCheckBoxes[0]->isChecked();
+    const QStringList titlesBefore = driver.DialogTitles();
+    bool pressed = false, allGreyed = true;
+    QTimer::singleShot(0, &window(), [&] {
+        pressed = true;
+        for (const QWidget* control : controls)
+            allGreyed = allGreyed && !control->isEnabled();
+        driver.AnswerNextDialog(flight.logPath);
+        QTest::mouseClick(window().RzButton1, Qt::LeftButton);
+        QTest::mouseClick(window().RzButton2, Qt::LeftButton);
+        QTest::keyClick(window().CBDataFormat, Qt::Key_Down);
+        QTest::keyClick(window().CBSeperator, Qt::Key_Down);
+        QTest::keyClick(window().EFirstPosition, Qt::Key_Up);
+        QTest::keyClicks(window().EPhotoFilename, QStringLiteral("x"));
+        QTest::mouseClick(ColumnCheckBoxes[0], Qt::LeftButton);
+    });
+    driver.CreatePhotolog();
+    ASSERT_TRUE(pressed) << "the run let no window event through";
+    EXPECT_TRUE(allGreyed);
+    EXPECT_EQ(driver.DialogTitles(), titlesBefore);
+    EXPECT_TRUE(driver.Messages().empty());
+    EXPECT_EQ(ReadFile(PhotologPath()), undisturbed);
+    EXPECT_EQ(window().CBDataFormat->currentIndex(), layout);
+    EXPECT_EQ(window().CBSeperator->currentIndex(), separator);
+    EXPECT_EQ(window().EFirstPosition->value(), counter);
+    EXPECT_EQ(window().EPhotoFilename->text(), photo);
+    EXPECT_EQ(ColumnCheckBoxes[0]->isChecked(), firstColumnOn);
+    for (size_t i = 0; i < controls.size(); ++i)
+        EXPECT_EQ(controls[i]->isEnabled(), enabledBefore[i]) << controls[i]->objectName().toStdString();
+}
+
 // A layout of one's own with no column switched on does not replace the photo
 // log with its header lines; the message says where to switch them on.
 TEST_F(OutputWindowTest, AUserLayoutWithoutColumnsDoesNotRun) {
