@@ -31,8 +31,32 @@ namespace {
 std::atomic<bool> InterruptRequested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
+#if defined(_WIN32)
+// Windows calls it on a thread of its own for each Ctrl-C or Ctrl-Break. Unlike
+// a signal handler, which its C runtime resets to the default before the call,
+// it stays: a second Ctrl-C while the run winds down (copies ahead, the start
+// check) only asks again, instead of ending the process and leaving its
+// temporary files behind.
+BOOL WINAPI OnConsoleControl(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
+    InterruptRequested.store(true);
+    return TRUE;
+}
+#else
 extern "C" void OnInterrupt(int) {
     InterruptRequested.store(true);
+}
+#endif
+
+void CatchInterrupts() {
+#if defined(_WIN32)
+    // A process started in a group of its own begins with Ctrl-C ignored.
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+#else
+    std::signal(SIGINT, OnInterrupt);
+#endif
 }
 
 void PrintUsage(const QString& problem) {
@@ -99,7 +123,7 @@ int EndOfRun(int status) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    std::signal(SIGINT, OnInterrupt);
+    CatchInterrupts();
     IgnoreFileSizeSignal();
     // Made after the preparation of a run has begun, and let go after it has ended.
     std::unique_ptr<QCoreApplication> app;

@@ -104,8 +104,6 @@ private:
     std::int64_t tauMs_;
 };
 
-// The candidate that beats every other by at least the margin, or -1; `worth`
-// is higher for a better fit.
 // Median distance of the points from their median point.
 double SpreadOf(const std::vector<GeoPoint>& points) {
     if (points.empty())
@@ -150,6 +148,8 @@ StartCheck::SetAside JudgePhotoPositions(const StartCheck::Flight& flight, doubl
     return StartCheck::SetAside::None;
 }
 
+// The candidate that beats every other by at least the margin, or -1; `worth`
+// is higher for a better fit.
 template <typename Worth>
 int ClearlyBest(const std::vector<Candidate>& candidates, double margin, Worth worth) {
     int best = 0;

@@ -9,6 +9,7 @@
 #include "TriggerTable.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -18,7 +19,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <signal.h>
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -485,10 +493,58 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+#if defined(_WIN32)
+std::string LastSystemError() {
+    return "system error " + std::to_string(GetLastError());
+}
+#else
+std::string LastSystemError() {
+    return std::strerror(errno);
+}
+#endif
+
+#if defined(_WIN32)
+// Windows sends Ctrl-C to a whole console; Ctrl-Break goes to one process group,
+// here the program's own, started in a group of its own on the console the test
+// shares with it. Two in a row: the second comes while the run winds down.
+void StartInGroupOfItsOwn(QProcess& process) {
+    process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* arguments) {
+        arguments->flags |= CREATE_NEW_PROCESS_GROUP;
+        arguments->flags &= ~static_cast<DWORD>(CREATE_NO_WINDOW); // the console of the test
+    });
+}
+bool Interrupt(const QProcess& process) {
+    return GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, static_cast<DWORD>(process.processId())) &&
+           GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, static_cast<DWORD>(process.processId()));
+}
+#else
+void StartInGroupOfItsOwn(QProcess&) {}
+bool Interrupt(const QProcess& process) {
+    return ::kill(static_cast<pid_t>(process.processId()), SIGINT) == 0 &&
+           ::kill(static_cast<pid_t>(process.processId()), SIGINT) == 0;
+}
+#endif
+
+// Files a run leaves only while it works: the photo log's temporary file and
+// the copies ahead ("NAME.NNN.part" files starting with a dot).
+QStringList TemporaryFilesIn(const QString& folder) {
+    QStringList found;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString name = QFileInfo(files.next()).fileName();
+        if (name.startsWith(QLatin1Char('.')) || name.endsWith(QStringLiteral(".part")) ||
+            name.contains(QStringLiteral("photolog.txt.")))
+            found << name;
+    }
+    return found;
+}
+
 TEST(CliInterruptTest, CtrlCStopsTheRunWritesNothingAndExits130) {
 #if defined(_WIN32)
-    GTEST_SKIP() << "Windows sends Ctrl-C to a whole console, not to one process";
-#else
+    // The console the program and the test share, where the test has none.
+    if (GetConsoleWindow() == nullptr)
+        AllocConsole();
+#endif
     const CliCopy cli;
     ASSERT_TRUE(cli.Problem().isEmpty()) << cli.Problem().toStdString();
     QTemporaryDir dir;
@@ -503,20 +559,22 @@ TEST(CliInterruptTest, CtrlCStopsTheRunWritesNothingAndExits130) {
     const SampleFlight flight = WriteSampleFlight(dir.path(), plan);
     ASSERT_EQ(flight.photoPaths.size(), kPhotos);
     QProcess process;
+    StartInGroupOfItsOwn(process);
     process.start(cli.Program(), InEnglish({QStringLiteral("--log"), flight.logPath,
                                             QStringLiteral("--photo"), flight.photoPaths[0]}));
     QByteArray out;
     while (!out.contains("Gathering data.") && process.waitForReadyRead(30000))
         out += process.readAllStandardOutput();
     ASSERT_TRUE(out.contains("Gathering data."));
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(Interrupt(process)) << LastSystemError();
     ASSERT_TRUE(process.waitForFinished(30000));
     out += process.readAllStandardOutput();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 130);
-    EXPECT_TRUE(out.endsWith("STOPPED: User canceled operation\n")) << out.right(200).toStdString();
+    EXPECT_TRUE(out.trimmed().endsWith("STOPPED: User canceled operation"))
+        << out.right(200).toStdString();
     EXPECT_FALSE(QFile::exists(PhotologPathOf(flight.photoFolder)));
-#endif
+    EXPECT_EQ(TemporaryFilesIn(dir.path()), QStringList());
 }
 
 // The same choices made in the window and on the command line.
