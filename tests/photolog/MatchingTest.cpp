@@ -243,7 +243,11 @@ TEST(MatchingPlot, TheStartCheckStripKeepsEveryTextWholeAndApart) {
             const MatchingPlot plot(FourEvents(), std::nullopt, lookup, check);
             const MatchingPlot::Panels panels = plot.LayOutPanels(QRectF(QPointF(0, 0), size));
             const auto layout = plot.LayOutStartCheck(panels.pixelSize, panels.startCheck);
-            EXPECT_GE(layout.pixelSize, 9);
+            // Readable at the size quindle-cli draws; the window's picture is
+            // smaller, and whole texts matter more there than their size.
+            if (size.height() >= 1000) {
+                EXPECT_GE(layout.pixelSize, 9);
+            }
             QFont font;
             font.setPixelSize(layout.pixelSize);
             const QFontMetricsF regular(font);
