@@ -151,9 +151,9 @@ private:
 } // namespace
 
 std::vector<QWidget*> TFMain::ControlsThatChangeARun() const {
-    std::vector<QWidget*> controls{RzButton1,     RzButton2, EPhotoFilename, EOutputName,
-                                   CBDataFormat,  CBSeperator, EFirstPosition, Grid,
-                                   CBGeotag,      EGeotagFolder, BGeotagFolder};
+    std::vector<QWidget*> controls{RzButton1,    RzButton2,     EPhotoFilename, EOutputName,
+                                   CBDataFormat, CBSeperator,   EFirstPosition, Grid,
+                                   CBGeotag,     EGeotagFolder, BGeotagFolder};
     for (QCheckBox* box : ColumnCheckBoxes)
         if (box != nullptr)
             controls.push_back(box);

@@ -12,9 +12,6 @@
 
 namespace {
 
-// On the ground along a meridian, as GroundMetres measures.
-constexpr double kMetresPerDegree = 6'371'000 * std::numbers::pi / 180;
-
 // A photo pairs within this of its trigger.
 constexpr double kWindowSeconds = static_cast<double>(kPairingToleranceMs) / 1000.0;
 
@@ -137,8 +134,8 @@ MatchingPlot::Panels MatchingPlot::LayOutPanels(const QRectF& area) const {
     const QRectF bottom(inner.left(), bottomTop, inner.width(), inner.bottom() - bottomTop);
     // The candidates of the start counter check take a strip on the right.
     const double checkWidth = startCheck_ ? bottom.width() * 0.24 : 0;
-    panels.gaps = QRectF(bottom.left(), bottom.top(), (bottom.width() - checkWidth) * 0.56,
-                         bottom.height());
+    panels.gaps =
+        QRectF(bottom.left(), bottom.top(), (bottom.width() - checkWidth) * 0.56, bottom.height());
     panels.map = QRectF(panels.gaps.right() + line, bottom.top(),
                         bottom.right() - checkWidth - panels.gaps.right() - line, bottom.height());
     if (startCheck_)
@@ -375,7 +372,8 @@ void MatchingPlot::PaintMap(QPainter& painter, const QRectF& area) const {
                      QString::number(north, 'f', 5));
     painter.drawText(QPointF(plot.left() + 4, plot.bottom() - 4), QString::number(south, 'f', 5));
     AxisTitle(painter, plot, Text("Longitude (°) across, latitude (°) up"));
-    PaintScaleBar(painter, plot, kMetresPerDegree / scale);
+    // A degree of latitude on the ground; the map draws both axes at its scale.
+    PaintScaleBar(painter, plot, GroundMetres(GeoPoint{0, 0}, GeoPoint{0, 1}) / scale);
 }
 
 void MatchingPlot::PaintScaleBar(QPainter& painter, const QRectF& plot,
@@ -442,19 +440,20 @@ MatchingPlot::StartCheckLayout MatchingPlot::LayOutStartCheck(int pixelSize,
         const QFontMetricsF bold(PlotFont(layout.pixelSize, true));
         const double line = metrics.height();
         const double captionHeight = WrappedHeight(metrics, panel.width(), StartCheckCaption());
-        layout.caption = QRectF(panel.left(), panel.bottom() - captionHeight, panel.width(),
-                                captionHeight);
+        layout.caption =
+            QRectF(panel.left(), panel.bottom() - captionHeight, panel.width(), captionHeight);
         layout.frame = QRectF(panel.left(), panel.top() + titleRoom, panel.width(),
                               layout.caption.top() - 0.3 * line - (panel.top() + titleRoom));
-        const QRectF inner = layout.frame.adjusted(line * 0.4, line * 0.3, -line * 0.4, -line * 0.3);
+        const QRectF inner =
+            layout.frame.adjusted(line * 0.4, line * 0.3, -line * 0.4, -line * 0.3);
         const double verdictHeight =
             WrappedHeight(metrics, inner.width(), StartCheckVerdict(check, lookup_));
         layout.verdict = QRectF(inner.left(), inner.top(), inner.width(), verdictHeight);
         double labelWidth = 0, signalWidth = 0;
         for (const StartCheck::Candidate& candidate : check.candidates) {
             labelWidth = std::max(labelWidth, bold.horizontalAdvance(CandidateLabel(candidate)));
-            signalWidth = std::max(signalWidth,
-                                   bold.horizontalAdvance(CandidateSignal(check, candidate, lookup_)));
+            signalWidth = std::max(
+                signalWidth, bold.horizontalAdvance(CandidateSignal(check, candidate, lookup_)));
         }
         const double gap = line * 0.5;
         const double barWidth = inner.width() - labelWidth - signalWidth - 2 * gap;
@@ -511,9 +510,9 @@ void MatchingPlot::PaintStartCheck(QPainter& painter, const QRectF& area) const 
         const double value =
             positions ? candidate.medianMetres.value_or(largest) : double(candidate.withinTau);
         const double share = largest > 0 ? value / largest : 0;
-        painter.fillRect(QRectF(row.bar.left(), row.bar.top(), row.bar.width() * share,
-                                row.bar.height()),
-                         best ? PairedColour() : QColor(170, 170, 170));
+        painter.fillRect(
+            QRectF(row.bar.left(), row.bar.top(), row.bar.width() * share, row.bar.height()),
+            best ? PairedColour() : QColor(170, 170, 170));
     }
     painter.restore();
 }

@@ -419,12 +419,11 @@ void OutputRun::Finish(const QStringList& headerLines,
     view_.AddMemoLine(GapLine(result_.matching, lookup_));
     if (result_.startCheck)
         view_.AddMemoLine(StartCheckLine(*result_.startCheck, lookup_));
-    if (const std::optional<QString> few =
-            FewPairedLine(result_, settings_.startCounter, lookup_))
+    if (const std::optional<QString> few = FewPairedLine(result_, settings_.startCounter, lookup_))
         view_.AddMemoLine(*few);
     view_.AddMemoLine(QString::number(result_.pairedCount) + QLatin1Char(' ') + Text("of") +
-                      QLatin1Char(' ') + QString::number(table_.DataRowCount()) +
-                      QLatin1Char(' ') + Text("matching files found ."));
+                      QLatin1Char(' ') + QString::number(table_.DataRowCount()) + QLatin1Char(' ') +
+                      Text("matching files found ."));
     if (noExifDate_)
         view_.AddMemoLine(Text("ERROR while reading EXIF information!"));
     if (nothingPaired) {

@@ -139,8 +139,7 @@ StartCheck::SetAside JudgePhotoPositions(const StartCheck::Flight& flight, doubl
     for (const Candidate& candidate : result.candidates)
         result.closestMedianMetres =
             std::min(result.closestMedianMetres, candidate.medianMetres.value_or(kNone));
-    const double near =
-        std::max(StartCheck::kNearMetres, StartCheck::kNearSpacings * eventSpacing);
+    const double near = std::max(StartCheck::kNearMetres, StartCheck::kNearSpacings * eventSpacing);
     if (!(result.closestMedianMetres <= near))
         return StartCheck::SetAside::FarFromEvents;
     if (!PhotosSpreadAsEvents(flight))

@@ -72,7 +72,7 @@ public:
         int photos = 0;    // with a time
         double margin = 0; // what the best must beat the others by: metres or photos
         SetAside positionsSetAside = SetAside::None;
-        QString notRunBecause; // the check could not run (no thread, no memory): why
+        QString notRunBecause;          // the check could not run (no thread, no memory): why
         double closestMedianMetres = 0; // of the candidates, when positions were measured
         bool OnlyOneCandidate() const { return candidates.size() < 2; }
         const Candidate& Named() const { return candidates[size_t(named)]; }

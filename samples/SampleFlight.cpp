@@ -185,8 +185,9 @@ void WriteScaleFlight(const QString& folder, int events, int photos) {
     for (int i = 0; i < photos && i < events; ++i) {
         const QByteArray date = dateText(times[static_cast<size_t>(i)]);
         std::copy(date.begin(), date.end(), photo.begin() + dateAt);
-        WriteBytes(root.filePath(QStringLiteral("photos/IMG_%1.JPG").arg(i + 1, 6, 10, QLatin1Char('0'))),
-                   photo);
+        const QString name =
+            QStringLiteral("photos/IMG_%1.JPG").arg(i + 1, 6, 10, QLatin1Char('0'));
+        WriteBytes(root.filePath(name), photo);
     }
 }
 

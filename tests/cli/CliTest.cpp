@@ -309,8 +309,8 @@ TEST_F(CliTest, AWrongPhotoOrCounterIsToldAndARunThatPairsNothingWritesNothing) 
     const QTemporaryDir other;
     const SampleFlight gps = WriteSampleFlight(other.path(), plan);
     const CliOutcome late =
-        RunCli({QStringLiteral("--log"), gps.logPath, QStringLiteral("--photo"),
-                gps.photoPaths[4], QStringLiteral("--start"), QStringLiteral("1")});
+        RunCli({QStringLiteral("--log"), gps.logPath, QStringLiteral("--photo"), gps.photoPaths[4],
+                QStringLiteral("--start"), QStringLiteral("1")});
     ASSERT_EQ(late.exitCode, 0) << late.err.toStdString();
     EXPECT_TRUE(late.out.contains("Start counter check: the photos fit counter 5 better ("))
         << late.out.toStdString();
@@ -332,8 +332,8 @@ TEST_F(CliTest, AWrongPhotoOrCounterIsToldAndARunThatPairsNothingWritesNothing) 
         RunCli({QStringLiteral("--log"), flight.logPath, QStringLiteral("--photo"), shot,
                 QStringLiteral("--file-time")});
     EXPECT_EQ(none.exitCode, 1);
-    EXPECT_TRUE(none.err.contains(
-        "No photo paired with a trigger event: the photo log was not written."))
+    EXPECT_TRUE(
+        none.err.contains("No photo paired with a trigger event: the photo log was not written."))
         << none.err.toStdString();
     EXPECT_TRUE(none.out.contains("0 of 32 matching files found ."));
     EXPECT_EQ(ReadFile(earlier), "earlier");
@@ -423,9 +423,8 @@ TEST_F(CliTest, OpenDroneMapFormatWritesTheGeolocationFile) {
     for (qsizetype i = 1; i + 1 < lines.size(); ++i)
         EXPECT_EQ(lines[i].split(' ').size(), 4) << lines[i].toStdString();
 
-    const CliOutcome named =
-        RunCli(Args({QStringLiteral("--format"), QStringLiteral("odm"), QStringLiteral("--output"),
-                     QStringLiteral("odm.txt")}));
+    const CliOutcome named = RunCli(Args({QStringLiteral("--format"), QStringLiteral("odm"),
+                                          QStringLiteral("--output"), QStringLiteral("odm.txt")}));
     ASSERT_EQ(named.exitCode, 0) << named.err.toStdString();
     EXPECT_EQ(ReadFile(flight.photoFolder + QStringLiteral("odm.txt")),
               ReadFile(flight.photoFolder + QStringLiteral("geo.txt")));
@@ -657,10 +656,9 @@ TEST_P(CliMatchesWindowTest, WritesTheWindowsPhotologByteForByte) {
     ASSERT_FALSE(fromWindow.empty());
 
     // The report, not asked to be quiet, says why a photo went unpaired.
-    const CliOutcome outcome =
-        RunCli(QStringList{QStringLiteral("--log"), flight.logPath, QStringLiteral("--photo"),
-                           StartPhoto(choice)} +
-               choice.cliArguments);
+    const CliOutcome outcome = RunCli(QStringList{QStringLiteral("--log"), flight.logPath,
+                                                  QStringLiteral("--photo"), StartPhoto(choice)} +
+                                      choice.cliArguments);
     ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
     EXPECT_EQ(ReadFile(WrittenPath(choice)), fromWindow)
         << outcome.out.toStdString() << outcome.err.toStdString();

@@ -267,7 +267,8 @@ TEST(MatchingPlot, TheStartCheckStripKeepsEveryTextWholeAndApart) {
             for (size_t i = 0; i < layout.rows.size(); ++i) {
                 const auto& row = layout.rows[i];
                 const StartCheck::Candidate& candidate = check.candidates[i];
-                EXPECT_GE(row.label.width(), bold.horizontalAdvance(plot.CandidateLabel(candidate)));
+                EXPECT_GE(row.label.width(),
+                          bold.horizontalAdvance(plot.CandidateLabel(candidate)));
                 EXPECT_GE(row.signal.width(),
                           bold.horizontalAdvance(CandidateSignal(check, candidate, lookup)));
                 EXPECT_LT(row.label.right(), row.bar.left());

@@ -297,8 +297,7 @@ TEST(OutputRun, AFolderWithoutPhotosWritesNothingAndSaysWhy) {
     EXPECT_EQ(view.memo[3], "0 files found.\n");
     EXPECT_EQ(view.memo[6], "Gap photo - trigger: no photo paired");
     EXPECT_EQ(view.memo[7], "0 of 3 matching files found .");
-    EXPECT_EQ(view.memo[8],
-              "No photo paired with a trigger event: the photo log was not written.");
+    EXPECT_EQ(view.memo[8], "No photo paired with a trigger event: the photo log was not written.");
     EXPECT_EQ(view.steps, 0);
     EXPECT_EQ(ReadFile(f.PhotologPath()), "earlier");
 }

@@ -261,7 +261,8 @@ TEST_F(OutputWindowTest, ControlsThatChangeARunDoNothingWhileItRuns) {
     EXPECT_EQ(window().EPhotoFilename->text(), photo);
     EXPECT_EQ(ColumnCheckBoxes[0]->isChecked(), firstColumnOn);
     for (size_t i = 0; i < controls.size(); ++i)
-        EXPECT_EQ(controls[i]->isEnabled(), enabledBefore[i]) << controls[i]->objectName().toStdString();
+        EXPECT_EQ(controls[i]->isEnabled(), enabledBefore[i])
+            << controls[i]->objectName().toStdString();
 }
 
 // A layout of one's own with no column switched on does not replace the photo
@@ -383,8 +384,7 @@ TEST_F(StartCheckWindowTest, UsingTheCounterOfferedRunsAgainWithIt) {
     const QString latitude = table.Cell(table.FindColumn(QStringLiteral("Latitude")), 2);
     EXPECT_TRUE(window().LPreview1->text().contains(latitude))
         << window().LPreview1->text().toStdString();
-    EXPECT_FALSE(
-        window().LPreview1->text().contains(table.Cell(table.FindColumn("Latitude"), 1)));
+    EXPECT_FALSE(window().LPreview1->text().contains(table.Cell(table.FindColumn("Latitude"), 1)));
     // The picture shows the check's candidates.
     window().BCheckMatching->click();
     auto* picture = window().findChild<TMatchingWindow*>("MatchingWindow");

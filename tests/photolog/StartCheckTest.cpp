@@ -170,9 +170,9 @@ using Verdict = StartCheck::Verdict;
 std::vector<FlightCase> FlightTable() {
     std::vector<FlightCase> table;
     const std::pair<Kind, const char*> kinds[] = {
-        {Kind::CameraGps, "CameraGps"},       {Kind::NoisyCameraGps, "NoisyCameraGps"},
-        {Kind::TurnPauses, "TurnPauses"},     {Kind::RegularOneSecond, "RegularOneSecond"},
-        {Kind::StaleFarAway, "StaleFarAway"}, {Kind::StaleAtHome, "StaleAtHome"},
+        {Kind::CameraGps, "CameraGps"},          {Kind::NoisyCameraGps, "NoisyCameraGps"},
+        {Kind::TurnPauses, "TurnPauses"},        {Kind::RegularOneSecond, "RegularOneSecond"},
+        {Kind::StaleFarAway, "StaleFarAway"},    {Kind::StaleAtHome, "StaleAtHome"},
         {Kind::StaleMidFlight, "StaleMidFlight"}};
     for (const auto& [kind, kindName] : kinds) {
         // Without positions and pauses nothing tells the candidates apart: the
@@ -180,8 +180,8 @@ std::vector<FlightCase> FlightTable() {
         const bool signal = kind != Kind::RegularOneSecond;
         const Verdict wrong = signal ? Verdict::OtherFitsBetter : Verdict::CannotTell;
         const std::pair<int, const char*> shifts[] = {
-            {0, "Right"},     {1, "OneLow"},   {-1, "OneHigh"},
-            {2, "TwoLow"},    {4, "FourLow"},  {10, "TenLow"}, {-10, "TenHigh"}};
+            {0, "Right"},   {1, "OneLow"},  {-1, "OneHigh"}, {2, "TwoLow"},
+            {4, "FourLow"}, {10, "TenLow"}, {-10, "TenHigh"}};
         for (const auto& [shift, shiftName] : shifts) {
             table.push_back(
                 {std::string(kindName) + "_" + shiftName, kind, shift, false,
@@ -204,8 +204,7 @@ TEST_P(StartCheckFlights, GivesTheExpectedVerdictAndNamesTheRightCounter) {
                      StartCheckLine(result, {}).toStdString());
         EXPECT_EQ(result.signal, HasCameraGps(c.kind) ? StartCheck::Signal::PhotoPositions
                                                       : StartCheck::Signal::Timing);
-        EXPECT_EQ(result.positionsSetAside != StartCheck::SetAside::None,
-                  HasStalePosition(c.kind));
+        EXPECT_EQ(result.positionsSetAside != StartCheck::SetAside::None, HasStalePosition(c.kind));
         // Noise of 10 m on a spacing of 25 m may leave the candidates too close
         // to tell apart; it must never advise a wrong counter.
         if (c.kind == Kind::NoisyCameraGps && result.verdict == Verdict::CannotTell)
@@ -326,11 +325,11 @@ TEST(StartCheck, ReportLineNamesTheVerdictAndItsEvidence) {
               "Start counter check: cannot tell (no photo positions, regular triggering)");
     // Set aside: the timing decides and the brackets say why positions did not.
     const std::string far = lineOf(Kind::StaleFarAway, 1);
-    EXPECT_TRUE(far.starts_with("Start counter check: the photos fit counter 213 better (timing: ") &&
-                far.ends_with("; photo positions set aside: 617 km from the events)"))
+    EXPECT_TRUE(
+        far.starts_with("Start counter check: the photos fit counter 213 better (timing: ") &&
+        far.ends_with("; photo positions set aside: 617 km from the events)"))
         << far;
-    EXPECT_TRUE(lineOf(Kind::StaleAtHome, 0)
-                    .ends_with(" m from the events)"))
+    EXPECT_TRUE(lineOf(Kind::StaleAtHome, 0).ends_with(" m from the events)"))
         << lineOf(Kind::StaleAtHome, 0);
 }
 
