@@ -1,5 +1,6 @@
 #include "NumberFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -50,42 +51,63 @@ std::optional<double> ParseDouble(std::string_view text) {
     return value;
 }
 
-std::string FormatGeneral(double value) {
-    if (value == 0 || !std::isfinite(value))
-        return "0";
+size_t FormatGeneralTo(double value, char* out) {
+    if (value == 0 || !std::isfinite(value)) {
+        out[0] = '0';
+        return 1;
+    }
     // Round to 15 significant digits first; the exponent after rounding decides
-    // between fixed and scientific notation.
-    char buffer[40];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::scientific, 14);
-    const std::string_view scientific(buffer, static_cast<size_t>(result.ptr - buffer));
-    const size_t ePos = scientific.find('e');
-    const bool negative = scientific.front() == '-';
-    std::string digits;
-    for (char c : scientific.substr(0, ePos))
-        if (IsDigit(c))
-            digits += c;
-    const int exponent = std::atoi(std::string(scientific.substr(ePos + 1)).c_str());
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
+    // between fixed and scientific notation. No allocation: a log of a million
+    // numbers formats each once.
+    char scientific[40];
+    const char* const end = std::to_chars(scientific, scientific + sizeof scientific, value,
+                                          std::chars_format::scientific, 14)
+                                .ptr;
+    const char* const e = std::find(static_cast<const char*>(scientific), end, 'e');
+    char digits[16];
+    size_t count = 0;
+    for (const char* c = scientific; c != e; ++c)
+        if (IsDigit(*c))
+            digits[count++] = *c;
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
 
-    std::string out = negative ? "-" : "";
+    char* o = out;
+    if (scientific[0] == '-')
+        *o++ = '-';
+    const auto put = [&o](const char* from, size_t n) { o = std::copy_n(from, n, o); };
     if (exponent < -5 || exponent >= 15) {
-        out += digits.front();
-        if (digits.size() > 1)
-            out += "." + digits.substr(1);
-        out += "E" + std::to_string(exponent);
+        *o++ = digits[0];
+        if (count > 1) {
+            *o++ = '.';
+            put(digits + 1, count - 1);
+        }
+        *o++ = 'E';
+        o = std::to_chars(o, o + 8, exponent).ptr;
     } else if (exponent < 0) {
-        out += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+        *o++ = '0';
+        *o++ = '.';
+        o = std::fill_n(o, -exponent - 1, '0');
+        put(digits, count);
     } else {
         const size_t intDigits = static_cast<size_t>(exponent) + 1;
-        if (digits.size() <= intDigits) {
-            out += digits + std::string(intDigits - digits.size(), '0');
+        if (count <= intDigits) {
+            put(digits, count);
+            o = std::fill_n(o, intDigits - count, '0');
         } else {
-            out += digits.substr(0, intDigits) + "." + digits.substr(intDigits);
+            put(digits, intDigits);
+            *o++ = '.';
+            put(digits + intDigits, count - intDigits);
         }
     }
-    return out;
+    return static_cast<size_t>(o - out);
+}
+
+std::string FormatGeneral(double value) {
+    char text[kGeneralTextMax];
+    return std::string(text, FormatGeneralTo(value, text));
 }
 
 PlainDecimal GeneralFormatOfPlainDecimal(std::string_view text, std::string& out) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,10 @@ std::optional<double> ParseDouble(std::string_view text);
 // "." as the point, scientific ("1.5E-6", "1E20") only below 0.00001 or with more
 // than 15 digits before the point.
 std::string FormatGeneral(double value);
+// The same into out, which holds kGeneralTextMax characters; returns how many
+// it wrote (no terminating zero).
+constexpr size_t kGeneralTextMax = 32;
+size_t FormatGeneralTo(double value, char* out);
 
 // The general format of a plain decimal ("-"? digits ("." digits)?) with at most
 // 15 significant digits, worked out on the text alone: such a decimal survives

@@ -28,6 +28,11 @@ TEST(NumberFormat, GeneralFormatOfParsedNumbers) {
         {"+3.25", "3.25"},
         {".5", "0.5"},
         {"5.", "5"},
+        // The longest texts each form gives.
+        {"-1.23456789012345e-5", "-0.0000123456789012345"},
+        {"-1.7976931348623157e308", "-1.79769313486232E308"},
+        {"-5e-324", "-4.94065645841247E-324"},
+        {"-123456789012345.6", "-123456789012346"},
     };
     for (const auto& c : cases) {
         const auto value = ParseDouble(c.text);

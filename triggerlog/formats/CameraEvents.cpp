@@ -15,7 +15,15 @@ constexpr const char* kStandardNames[kStandardColumns] = {
     "BaroAltitude[m]", "Compass[deg]"};
 
 TriggerTableData::CellRef NumberCell(TriggerTableData& table, double value) {
-    return std::isfinite(value) ? table.Append(FormatGeneral(value)) : table.Append({});
+    if (!std::isfinite(value))
+        return table.Append({});
+    char text[kGeneralTextMax];
+    return table.Append(std::string_view(text, FormatGeneralTo(value, text)));
+}
+
+TriggerTableData::CellRef TimeCell(TriggerTableData& table, std::int64_t utcMs) {
+    char text[kUtcTimeTextMax];
+    return table.Append(std::string_view(text, UtcTimeTextTo(utcMs, text)));
 }
 
 bool FitsCounter(std::int64_t counter) {
@@ -63,7 +71,7 @@ TriggerTableData TableOfEvents(const FlightLogEvents& log, int instance) {
         if (event.instance != instance || !FitsCounter(event.counter))
             continue;
         cells[0] = table.Append(std::to_string(event.counter));
-        cells[1] = table.Append(UtcTimeText(event.utcMs));
+        cells[1] = TimeCell(table, event.utcMs);
         cells[2] = NumberCell(table, event.longitude);
         cells[3] = NumberCell(table, event.latitude);
         cells[4] = NumberCell(table, event.gpsAltitude);

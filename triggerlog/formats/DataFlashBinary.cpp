@@ -143,29 +143,64 @@ private:
     // The records from the cursor on, the first known to be whole, as long as
     // one follows another and the longest fits in view; returns their bytes.
     // The hot loop: a record the events do not need costs a table look-up.
-    // Logs hold long runs of one type (IMU, batch samples): within a run the
-    // next record's place is known before its type byte is loaded, so the CPU
-    // runs ahead on the branch instead of waiting for load after load.
+    // Logs hold long runs of one type (IMU, batch samples): within a run a
+    // record is known by one comparison of its three header bytes, and the
+    // next record's place is known before they are loaded, so the CPU runs
+    // ahead on the branch instead of waiting for load after load.
     size_t ReadRecordsInView(size_t visible, size_t longest) {
         const unsigned char* const start = input_.Cursor();
         const unsigned char* const end = start + visible;
         const unsigned char* record = start;
-        int runId = -1; // none
+        std::uint32_t runHeader = kNoRun;
         size_t runLength = 0;
         do {
-            const std::uint8_t id = record[2];
-            if (id == runId) [[likely]] {
+            const std::uint32_t header = HeaderBytes(record);
+            if (header == runHeader) [[likely]] {
+                // Four at a time where four more are in view: their loads do
+                // not wait on each other, and the loop's own steps count once.
+                while (static_cast<size_t>(end - record) >= 4 * runLength + longest &&
+                       FourMoreOfRun(record, runHeader, runLength))
+                    record += 4 * runLength;
                 record += runLength;
-            } else if (roles_[id] == DataFlashRole::None) {
-                runId = id;
+                continue;
+            }
+            if (record != start && !IsHeader(record))
+                break;
+            const std::uint8_t id = record[2];
+            if (roles_[id] == DataFlashRole::None) {
+                runHeader = header;
                 runLength = lengths_[id];
                 record += runLength;
             } else {
-                runId = -1; // an FMT may have redefined the run's type
+                runHeader = kNoRun; // an FMT may have redefined the run's type
                 record += Take(record, static_cast<size_t>(end - record));
             }
-        } while (static_cast<size_t>(end - record) >= longest && IsHeader(record));
+        } while (static_cast<size_t>(end - record) >= longest);
         return static_cast<size_t>(record - start);
+    }
+
+    // A3 95 and the type, as one number; no record's header is kNoRun.
+    static std::uint32_t HeaderBytes(const unsigned char* record) {
+        return record[0] | record[1] << 8 | record[2] << 16;
+    }
+    static constexpr std::uint32_t kNoRun = 0xFFFFFFFF;
+
+    // The same in one load, where four bytes are in view.
+    static std::uint32_t HeaderWord(const unsigned char* record) {
+        if constexpr (std::endian::native != std::endian::little)
+            return HeaderBytes(record);
+        std::uint32_t word;
+        std::memcpy(&word, record, sizeof word);
+        return word & 0xFFFFFF;
+    }
+
+    // Whether the four records after one of the run (all in view) belong to it.
+    static bool FourMoreOfRun(const unsigned char* record, std::uint32_t runHeader,
+                              size_t runLength) {
+        return (HeaderWord(record + runLength) == runHeader) &
+               (HeaderWord(record + 2 * runLength) == runHeader) &
+               (HeaderWord(record + 3 * runLength) == runHeader) &
+               (HeaderWord(record + 4 * runLength) == runHeader);
     }
 
     // Reads a record the events need; returns its length.

@@ -47,6 +47,12 @@ void CivilFromDays(std::int64_t days, int& year, int& month, int& day) {
     year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
 }
 
+char* PutDigits(char* out, int value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[i] = static_cast<char>('0' + value % 10);
+    return out + width;
+}
+
 } // namespace
 
 int GpsLeapSecondsAt(std::int64_t gpsMilliseconds) {
@@ -69,7 +75,7 @@ std::optional<std::int64_t> UtcMsFromGps(std::int64_t week, double millisecondsO
     return kGpsEpochUnixSeconds * 1000 + gpsMs - GpsLeapSecondsAt(gpsMs) * 1000LL;
 }
 
-std::string UtcTimeText(std::int64_t utcMilliseconds) {
+size_t UtcTimeTextTo(std::int64_t utcMilliseconds, char* out) {
     const std::int64_t msPerDay = 86400LL * 1000;
     std::int64_t days = utcMilliseconds / msPerDay;
     std::int64_t msOfDay = utcMilliseconds % msPerDay;
@@ -81,8 +87,28 @@ std::string UtcTimeText(std::int64_t utcMilliseconds) {
     CivilFromDays(days, year, month, day);
     const int ms = static_cast<int>(msOfDay % 1000);
     const int seconds = static_cast<int>(msOfDay / 1000);
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", year, month, day,
-                  seconds / 3600, seconds / 60 % 60, seconds % 60, ms);
-    return text;
+    // Written digit by digit: a table of many events formats a time for each.
+    if (year < 0 || year > 9999)
+        return static_cast<size_t>(
+            std::snprintf(out, kUtcTimeTextMax, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", year, month,
+                          day, seconds / 3600, seconds / 60 % 60, seconds % 60, ms));
+    char* o = PutDigits(out, year, 4);
+    *o++ = '-';
+    o = PutDigits(o, month, 2);
+    *o++ = '-';
+    o = PutDigits(o, day, 2);
+    *o++ = 'T';
+    o = PutDigits(o, seconds / 3600, 2);
+    *o++ = ':';
+    o = PutDigits(o, seconds / 60 % 60, 2);
+    *o++ = ':';
+    o = PutDigits(o, seconds % 60, 2);
+    *o++ = '.';
+    o = PutDigits(o, ms, 3);
+    return static_cast<size_t>(o - out);
+}
+
+std::string UtcTimeText(std::int64_t utcMilliseconds) {
+    char text[kUtcTimeTextMax];
+    return std::string(text, UtcTimeTextTo(utcMilliseconds, text));
 }

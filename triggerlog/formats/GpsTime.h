@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,3 +21,7 @@ std::optional<std::int64_t> UtcMsFromGps(std::int64_t week, double millisecondsO
 
 // "YYYY-MM-DDTHH:MM:SS.mmm" of UTC milliseconds since the Unix epoch.
 std::string UtcTimeText(std::int64_t utcMilliseconds);
+// The same into out, which holds kUtcTimeTextMax characters; returns how many
+// it wrote (no terminating zero).
+constexpr size_t kUtcTimeTextMax = 48;
+size_t UtcTimeTextTo(std::int64_t utcMilliseconds, char* out);

@@ -4,6 +4,7 @@
 #include "ULogFormats.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -50,10 +51,12 @@ std::uint16_t LoadU16(const unsigned char* bytes) {
     return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
+// One load: the walk compares one word per message. The file is little-endian,
+// as the hosts the readers are built for.
 std::uint64_t LoadU64(const unsigned char* bytes) {
-    std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = value << 8 | bytes[i];
+    static_assert(std::endian::native == std::endian::little);
+    std::uint64_t value;
+    std::memcpy(&value, bytes, sizeof value);
     return value;
 }
 
@@ -256,10 +259,23 @@ private:
         for (size_t i = kKindBytes; i-- > 0;)
             kind = kind << 8 | (message - total)[i];
         const size_t visible = std::max(total, sizeof(std::uint64_t));
-        while (static_cast<size_t>(end - message) >= visible &&
-               (LoadU64(message) & kKindMask) == kind)
+        // Four at a time where four are in view: their loads do not wait on
+        // each other, and the loop's own steps count once.
+        while (static_cast<size_t>(end - message) >= 3 * total + visible &&
+               FourOfKind(message, total, kind))
+            message += 4 * total;
+        while (static_cast<size_t>(end - message) >= visible && IsOfKind(message, kind))
             message += total;
         return message;
+    }
+
+    static bool IsOfKind(const unsigned char* message, std::uint64_t kind) {
+        return (LoadU64(message) & kKindMask) == kind;
+    }
+
+    static bool FourOfKind(const unsigned char* message, size_t total, std::uint64_t kind) {
+        return IsOfKind(message, kind) & IsOfKind(message + total, kind) &
+               IsOfKind(message + 2 * total, kind) & IsOfKind(message + 3 * total, kind);
     }
 
     // False for a data row of a topic not looked into.

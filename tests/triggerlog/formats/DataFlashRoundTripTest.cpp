@@ -111,6 +111,22 @@ INSTANTIATE_TEST_SUITE_P(DataFlash, DataFlashRoundTripTest, ::testing::ValuesIn(
                              return name.str();
                          });
 
+// The walk passes runs of one record type several at a time: a run of any
+// length, cut by a fix or an event anywhere, loses no event.
+TEST(DataFlashRuns, NoEventLostAfterARunOfAnyLength) {
+    const std::vector<CameraEvent> written = SurveyEvents();
+    for (int filler = 0; filler <= 9; ++filler) {
+        SCOPED_TRACE(filler);
+        DataFlashWriteOptions options;
+        options.filler = filler;
+        const FlightLogEvents log =
+            ReadDataFlash(DataFlashBinaryBytes(written, options), DataFlashForm::Binary);
+        ASSERT_EQ(log.events.size(), written.size());
+        for (size_t i = 0; i < written.size(); ++i)
+            EXPECT_EQ(log.events[i].utcMs, written[i].utcMs);
+    }
+}
+
 // With no CAM row at all, the TRIG rows stand in, and the report says so.
 TEST(DataFlashTrigRows, StandInForMissingCamRowsWithANote) {
     for (const DataFlashForm form : {DataFlashForm::Binary, DataFlashForm::Text}) {

@@ -159,6 +159,17 @@ INSTANTIATE_TEST_SUITE_P(
                                   {{"Camera event times taken from the GPS clock:", 5}}}),
     [](const testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
 
+// Rows of a topic not looked into are passed several at a time: a run of any
+// length before an event loses none.
+TEST(ULogReader, NoEventLostAfterARunOfAnyLength) {
+    for (int filler = 0; filler <= 9; ++filler) {
+        SCOPED_TRACE(filler);
+        ULogWriteOptions options;
+        options.fillerMessages = filler;
+        ExpectSameEvents(Read(ULogBytes(Flight(), options)).events, Flight());
+    }
+}
+
 TEST(ULogReader, GivesTheTableWithFloatsAsWrittenAndEmptyCellsForNoValue) {
     const FlightLogEvents log = Read(ULogBytes({Flight()[1]}));
     const TriggerTableData table = TableOfEvents(log, 0);
