@@ -493,34 +493,38 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 #if defined(_WIN32)
-std::string LastSystemError() {
-    return "system error " + std::to_string(GetLastError());
-}
-#else
-std::string LastSystemError() {
-    return std::strerror(errno);
-}
-#endif
-
-#if defined(_WIN32)
-// Windows sends Ctrl-C to a whole console; Ctrl-Break goes to one process group,
-// here the program's own, started in a group of its own on the console the test
-// shares with it. Two in a row: the second comes while the run winds down.
-void StartInGroupOfItsOwn(QProcess& process) {
+// Windows delivers Ctrl-C through a console, to the processes on it, and wine
+// only to those of them in the sender's process group. The helper, started with
+// a hidden console of its own, runs the program on it in the helper's group,
+// holds its output after the text, and sends that console a Ctrl-C for each
+// line it reads; it ends with the program's exit code and says on standard
+// error what failed. Two in a row: the second comes while the run winds down.
+void StartInterruptible(QProcess& process, const QString& program, const QStringList& arguments,
+                        const QString& holdAfter) {
     process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* arguments) {
-        arguments->flags |= CREATE_NEW_PROCESS_GROUP;
-        arguments->flags &= ~static_cast<DWORD>(CREATE_NO_WINDOW); // the console of the test
+        // Also where the test has a console: the Ctrl-C must not reach the test.
+        arguments->flags |= CREATE_NO_WINDOW;
     });
+    process.start(QStringLiteral(QUINDLE_CONSOLE_INTERRUPT),
+                  QStringList{QStringLiteral("--hold-after"), holdAfter, program} + arguments);
 }
-bool Interrupt(const QProcess& process) {
-    return GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, static_cast<DWORD>(process.processId())) &&
-           GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, static_cast<DWORD>(process.processId()));
+// Empty when both were asked for, otherwise why not.
+std::string Interrupt(QProcess& process) {
+    const bool written = process.write("\n\n") == 2 && process.waitForBytesWritten(30000);
+    process.closeWriteChannel();
+    return written ? std::string() : process.errorString().toStdString();
 }
 #else
-void StartInGroupOfItsOwn(QProcess&) {}
-bool Interrupt(const QProcess& process) {
-    return ::kill(static_cast<pid_t>(process.processId()), SIGINT) == 0 &&
-           ::kill(static_cast<pid_t>(process.processId()), SIGINT) == 0;
+// The test stops reading after the text: the pipe holds the output.
+void StartInterruptible(QProcess& process, const QString& program, const QStringList& arguments,
+                        const QString&) {
+    process.start(program, arguments);
+}
+std::string Interrupt(QProcess& process) {
+    if (::kill(static_cast<pid_t>(process.processId()), SIGINT) == 0 &&
+        ::kill(static_cast<pid_t>(process.processId()), SIGINT) == 0)
+        return {};
+    return std::strerror(errno);
 }
 #endif
 
@@ -539,47 +543,36 @@ QStringList TemporaryFilesIn(const QString& folder) {
 }
 
 TEST(CliInterruptTest, CtrlCStopsTheRunWritesNothingAndExits130) {
-#if defined(_WIN32)
-    // The console the program and the test share, where the test has none.
-    if (GetConsoleWindow() == nullptr)
-        AllocConsole();
-#endif
     const CliCopy cli;
     ASSERT_TRUE(cli.Problem().isEmpty()) << cli.Problem().toStdString();
     QTemporaryDir dir;
     // Long photo names make the memo lines of a third of the photos more than a
-    // pipe and the program's output buffer hold. Once the test stops reading,
-    // the program waits at a write while reading its photos or reporting them,
-    // before the photo log is written, until the interrupt has been sent,
-    // however fast it runs.
+    // pipe and the program's output buffer hold. Once its output is no longer
+    // read after the first line of the run, the program waits at a write while
+    // reading its photos or reporting them, before the photo log is written,
+    // until the interrupt has been sent, however fast it runs.
     constexpr int kPhotos = 1500;
+    constexpr const char* kRunBegins = "Gathering data.";
     SampleFlightPlan plan = SurveyPlan(kPhotos);
     plan.photoPrefix = QStringLiteral("IMG_%1_").arg(QString(200, QLatin1Char('x')));
     const SampleFlight flight = WriteSampleFlight(dir.path(), plan);
     ASSERT_EQ(flight.photoPaths.size(), kPhotos);
     QProcess process;
-    StartInGroupOfItsOwn(process);
-    process.start(cli.Program(), InEnglish({QStringLiteral("--log"), flight.logPath,
-                                            QStringLiteral("--photo"), flight.photoPaths[0]}));
+    StartInterruptible(process, cli.Program(),
+                       InEnglish({QStringLiteral("--log"), flight.logPath,
+                                  QStringLiteral("--photo"), flight.photoPaths[0]}),
+                       QString::fromLatin1(kRunBegins));
     QByteArray out;
-    while (!out.contains("Gathering data.") && process.waitForReadyRead(30000))
+    while (!out.contains(kRunBegins) && process.waitForReadyRead(30000))
         out += process.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("Gathering data."));
-    if (!Interrupt(process)) {
-        const std::string error = LastSystemError();
-#if defined(_WIN32)
-        // Wine gives a program run without a terminal no console to send
-        // events through (error 12).
-        process.kill();
-        process.waitForFinished(30000);
-        GTEST_SKIP() << "no console event can be sent here: " << error;
-#endif
-        FAIL() << error;
-    }
+    ASSERT_TRUE(out.contains(kRunBegins)) << process.readAllStandardError().toStdString();
+    const std::string notSent = Interrupt(process);
+    ASSERT_TRUE(notSent.empty()) << notSent;
     ASSERT_TRUE(process.waitForFinished(30000));
     out += process.readAllStandardOutput();
+    const QByteArray err = process.readAllStandardError();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 130);
+    EXPECT_EQ(process.exitCode(), 130) << err.toStdString();
     EXPECT_TRUE(out.trimmed().endsWith("STOPPED: User canceled operation"))
         << out.right(200).toStdString();
     EXPECT_FALSE(QFile::exists(PhotologPathOf(flight.photoFolder)));
