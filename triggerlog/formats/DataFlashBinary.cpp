@@ -197,10 +197,11 @@ private:
     // Whether the four records after one of the run (all in view) belong to it.
     static bool FourMoreOfRun(const unsigned char* record, std::uint32_t runHeader,
                               size_t runLength) {
-        return (HeaderWord(record + runLength) == runHeader) &
-               (HeaderWord(record + 2 * runLength) == runHeader) &
-               (HeaderWord(record + 3 * runLength) == runHeader) &
-               (HeaderWord(record + 4 * runLength) == runHeader);
+        // One test of all four: no branch each.
+        return ((HeaderWord(record + runLength) ^ runHeader) |
+                (HeaderWord(record + 2 * runLength) ^ runHeader) |
+                (HeaderWord(record + 3 * runLength) ^ runHeader) |
+                (HeaderWord(record + 4 * runLength) ^ runHeader)) == 0;
     }
 
     // Reads a record the events need; returns its length.

@@ -269,13 +269,18 @@ private:
         return message;
     }
 
-    static bool IsOfKind(const unsigned char* message, std::uint64_t kind) {
-        return (LoadU64(message) & kKindMask) == kind;
+    // Zero where the message is of the kind.
+    static std::uint64_t KindDifference(const unsigned char* message, std::uint64_t kind) {
+        return (LoadU64(message) & kKindMask) ^ kind;
     }
-
+    static bool IsOfKind(const unsigned char* message, std::uint64_t kind) {
+        return KindDifference(message, kind) == 0;
+    }
+    // One test of all four: no branch each.
     static bool FourOfKind(const unsigned char* message, size_t total, std::uint64_t kind) {
-        return IsOfKind(message, kind) & IsOfKind(message + total, kind) &
-               IsOfKind(message + 2 * total, kind) & IsOfKind(message + 3 * total, kind);
+        return (KindDifference(message, kind) | KindDifference(message + total, kind) |
+                KindDifference(message + 2 * total, kind) |
+                KindDifference(message + 3 * total, kind)) == 0;
     }
 
     // False for a data row of a topic not looked into.
