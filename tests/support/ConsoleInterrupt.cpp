@@ -93,43 +93,40 @@ DWORD WINAPI PassOn(LPVOID parameter) {
     return 0;
 }
 
-} // namespace
+struct Arguments {
+    std::wstring commandLine; // the program's, quoted
+    std::string holdAfter;
+};
 
-int main() {
+bool ParseArguments(Arguments& parsed) {
     int count = 0;
     wchar_t** const argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (argv == nullptr)
+        return false;
     int first = 1;
-    Relay relay;
-    if (argv != nullptr && count > 3 && std::wstring(argv[1]) == L"--hold-after") {
+    if (count > 3 && std::wstring(argv[1]) == L"--hold-after") {
         const int size = WideCharToMultiByte(CP_UTF8, 0, argv[2], -1, nullptr, 0, nullptr, nullptr);
-        relay.holdAfter.resize(size > 0 ? size - 1 : 0);
-        WideCharToMultiByte(CP_UTF8, 0, argv[2], -1, relay.holdAfter.data(), size, nullptr,
+        parsed.holdAfter.resize(size > 0 ? size - 1 : 0);
+        WideCharToMultiByte(CP_UTF8, 0, argv[2], -1, parsed.holdAfter.data(), size, nullptr,
                             nullptr);
         first = 3;
     }
-    if (argv == nullptr || count <= first) {
-        std::fputs("Usage: console_interrupt [--hold-after TEXT] PROGRAM [ARGUMENTS...]\n", stderr);
-        return 2;
-    }
-    std::wstring commandLine;
     for (int i = first; i < count; ++i)
-        commandLine += (i > first ? L" " : L"") + Quoted(argv[i]);
+        parsed.commandLine += (i > first ? L" " : L"") + Quoted(argv[i]);
+    LocalFree(argv);
+    return count > first;
+}
 
-    // An inherited "ignore Ctrl-C" would pass on to the program, and under wine
-    // it also puts each child into a process group of its own, which a Ctrl-C
-    // sent to this process's group does not reach.
-    SetConsoleCtrlHandler(nullptr, FALSE);
-    SetConsoleCtrlHandler(SurviveOwnEvents, TRUE);
-
+// Starts the program paused, on this console and in this group, its output into
+// a pipe the relay reads and its standard input empty; false after a report.
+bool StartProgram(std::wstring commandLine, Relay& relay, PROCESS_INFORMATION& program) {
     SECURITY_ATTRIBUTES inherited{sizeof(inherited), nullptr, TRUE};
     HANDLE output = nullptr;
     if (!CreatePipe(&relay.from, &output, &inherited, 4096) ||
         !SetHandleInformation(relay.from, HANDLE_FLAG_INHERIT, 0)) {
         Report("CreatePipe");
-        return 2;
+        return false;
     }
-    relay.to = GetStdHandle(STD_OUTPUT_HANDLE);
-    relay.release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -138,21 +135,67 @@ int main() {
     startup.hStdOutput = output;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     // No flag but the pause: the program shares this console and this group.
-    PROCESS_INFORMATION program{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-                        nullptr, nullptr, &startup, &program)) {
-        Report("CreateProcess");
-        return 2;
-    }
+    const bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &program);
     CloseHandle(output); // the pipe ends with the program
-    // Should this process be ended from outside (a failed test), the program
-    // ends with it instead of running on.
+    if (!started)
+        Report("CreateProcess");
+    return started;
+}
+
+// Should this process be ended from outside (a failed test), the program ends
+// with it instead of running on.
+bool EndsWithThisProcess(HANDLE program) {
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (job == nullptr ||
-        !SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof(limits)) ||
-        !AssignProcessToJobObject(job, program.hProcess)) {
+    return job != nullptr &&
+           SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits,
+                                   sizeof(limits)) &&
+           AssignProcessToJobObject(job, program);
+}
+
+// A Ctrl-C for each line of standard input, until it ends; false after a report.
+bool InterruptForEachLine() {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    char buffer[64];
+    DWORD read = 0;
+    while (ReadFile(input, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+        for (DWORD i = 0; i < read; ++i) {
+            // Group 0: every process on this console, under wine those of this
+            // process's group: the program's too. Ctrl-Break, which Windows
+            // can send to one group, wine does not deliver at all.
+            if (buffer[i] == '\n' && !GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
+                Report("GenerateConsoleCtrlEvent");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main() {
+    Arguments arguments;
+    if (!ParseArguments(arguments)) {
+        std::fputs("Usage: console_interrupt [--hold-after TEXT] PROGRAM [ARGUMENTS...]\n", stderr);
+        return 2;
+    }
+    // An inherited "ignore Ctrl-C" would pass on to the program, and under wine
+    // it also puts each child into a process group of its own, which a Ctrl-C
+    // sent to this process's group does not reach.
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    SetConsoleCtrlHandler(SurviveOwnEvents, TRUE);
+
+    Relay relay;
+    relay.holdAfter = arguments.holdAfter;
+    relay.to = GetStdHandle(STD_OUTPUT_HANDLE);
+    relay.release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    PROCESS_INFORMATION program{};
+    if (!StartProgram(arguments.commandLine, relay, program))
+        return 2;
+    if (!EndsWithThisProcess(program.hProcess)) {
         Report("putting the program into a job");
         TerminateProcess(program.hProcess, 1);
         return 2;
@@ -164,21 +207,9 @@ int main() {
         return 2;
     }
     ResumeThread(program.hThread);
-
-    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    char buffer[64];
-    DWORD read = 0;
-    while (ReadFile(input, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
-        for (DWORD i = 0; i < read; ++i) {
-            // Group 0: every process on this console, under wine those of this
-            // process's group: the program's too. Ctrl-Break, which Windows
-            // can send to one group, wine does not deliver at all.
-            if (buffer[i] == '\n' && !GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
-                Report("GenerateConsoleCtrlEvent");
-                TerminateProcess(program.hProcess, 1);
-                return 2;
-            }
-        }
+    if (!InterruptForEachLine()) {
+        TerminateProcess(program.hProcess, 1);
+        return 2;
     }
     SetEvent(relay.release);
     DWORD exitCode = 1;
