@@ -159,8 +159,9 @@ double ReadDate(const char* path) {
     if (!file.IsOpen())
         return kNoDate;
     const size_t size = file.Size();
-    // Kept from photo to photo and not cleared, as every read overwrites it.
-    thread_local std::vector<unsigned char> head;
+    // One per photo, not one kept per thread: MinGW frees a thread's own
+    // objects before it runs their destructors at the thread's end.
+    std::vector<unsigned char> head;
     size_t held = 0;
     size_t wanted = std::min(kFirstReadBytes, size);
     while (true) {

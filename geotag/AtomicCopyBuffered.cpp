@@ -13,18 +13,13 @@ namespace {
 // which a copy of megabytes through a larger buffer does not.
 constexpr std::size_t kCopyBlock = 256 * 1024;
 
-// Each thread's own, kept from copy to copy and never cleared: every read
-// overwrites what the write then takes.
-unsigned char* CopyBlock() {
-    thread_local const std::unique_ptr<unsigned char[]> block =
-        std::make_unique_for_overwrite<unsigned char[]>(kCopyBlock);
-    return block.get();
-}
-
 } // namespace
 
 void AtomicCopy::CopyRest(const SourcePhoto& source, std::uint64_t offset) {
-    unsigned char* const block = CopyBlock();
+    // One per copy, not one kept per thread: MinGW frees a thread's own objects
+    // before it runs their destructors at the thread's end.
+    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kCopyBlock);
+    unsigned char* const block = buffer.get();
     for (;;) {
         const std::size_t got = source.ReadAt(offset, block, kCopyBlock);
         Write(block, got);

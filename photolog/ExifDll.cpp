@@ -56,10 +56,10 @@ bool HasNoExifDate(double photoTime) {
 double ExifReadDate(const QString& path) {
     if (ExifReadDateProc == nullptr)
         return kNoExifDate;
-    // Kept by each thread from photo to photo: a run reads thousands.
-    thread_local std::vector<char> systemPath;
+    // One per photo, not one kept per thread: MinGW frees a thread's own
+    // objects before it runs their destructors at the thread's end.
     QStringEncoder toSystem(QStringConverter::System);
-    systemPath.resize(static_cast<size_t>(toSystem.requiredSpace(path.size())) + 1);
+    std::vector<char> systemPath(static_cast<size_t>(toSystem.requiredSpace(path.size())) + 1);
     *toSystem.appendToBuffer(systemPath.data(), path) = '\0';
     return ExifReadDateProc(systemPath.data());
 }

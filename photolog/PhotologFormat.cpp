@@ -40,11 +40,9 @@ namespace {
 
 // The tail in the table's own UTF-8: put together there and decoded once, a
 // photo log of thousands of rows is written in a few milliseconds. Separator
-// and comma are ASCII, so no character is split. Valid until the next call.
-std::string_view RowTailUtf8(const TriggerTable& table, int row, const std::vector<bool>& switches,
-                             QChar separator) {
-    thread_local std::string tail;
-    tail.clear();
+// and comma are ASCII, so no character is split.
+void RowTailUtf8(std::string& tail, const TriggerTable& table, int row,
+                 const std::vector<bool>& switches, QChar separator) {
     const int columns = std::min<int>(table.ColCount(), static_cast<int>(switches.size()));
     for (int c = 0; c < columns; ++c) {
         if (!switches[static_cast<size_t>(c)])
@@ -54,7 +52,6 @@ std::string_view RowTailUtf8(const TriggerTable& table, int row, const std::vect
         tail += table.CellUtf8(c, row);
         std::replace(tail.begin() + static_cast<std::ptrdiff_t>(cellStart), tail.end(), ',', '.');
     }
-    return tail;
 }
 
 } // namespace
@@ -74,8 +71,9 @@ QString PhotologRow(const QString& text, const TriggerTable& table, int row,
 void AppendPhotologRow(QString& line, const QString& text, const TriggerTable& table, int row,
                        const std::vector<bool>& switches, int dataSeperator) {
     const std::optional<QChar> separator = SeparatorChar(dataSeperator);
-    const std::string_view tail =
-        separator ? RowTailUtf8(table, row, switches, *separator) : std::string_view();
+    std::string tail;
+    if (separator)
+        RowTailUtf8(tail, table, row, switches, *separator);
     const auto tailSize = static_cast<qsizetype>(tail.size());
     // One allocation for the row at most: the common case of a log in plain ASCII.
     line.reserve(line.size() + text.size() + tailSize);
