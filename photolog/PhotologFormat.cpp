@@ -75,7 +75,7 @@ void AppendPhotologRow(QString& line, const QString& text, const TriggerTable& t
     if (separator)
         RowTailUtf8(tail, table, row, switches, *separator);
     const auto tailSize = static_cast<qsizetype>(tail.size());
-    // One allocation for the row at most: the common case of a log in plain ASCII.
+    // The line grows once at most: the common case of a log in plain ASCII.
     line.reserve(line.size() + text.size() + tailSize);
     line += text;
     if (IsAscii(tail))
