@@ -7,6 +7,9 @@
 #if defined(__linux__)
 #include <sched.h>
 #endif
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -166,17 +169,40 @@ struct LeavingGate {
     int readsAfterAHelperEnded = 0;
 };
 
-// Tells the gate when the helper thread it belongs to ends.
+void SetHelperEnded(LeavingGate* gate) {
+    const std::lock_guard<std::mutex> lock(gate->mutex);
+    gate->helperEnded = true;
+    gate->changed.notify_all();
+}
+
+#if defined(_WIN32)
+// MinGW frees a thread's own objects before their destructors run at its end;
+// Windows itself tells of the end through the thread's fiber storage.
+void WINAPI OnHelperEnd(void* gate) {
+    if (gate != nullptr)
+        SetHelperEnded(static_cast<LeavingGate*>(gate));
+}
+
+// Tells the gate when the calling helper thread ends.
+void NoteHelperEnd(LeavingGate& gate) {
+    static const DWORD index = FlsAlloc(OnHelperEnd);
+    FlsSetValue(index, &gate);
+}
+#else
 struct HelperEnd {
     LeavingGate* gate = nullptr;
     ~HelperEnd() {
-        if (gate == nullptr)
-            return;
-        const std::lock_guard<std::mutex> lock(gate->mutex);
-        gate->helperEnded = true;
-        gate->changed.notify_all();
+        if (gate != nullptr)
+            SetHelperEnded(gate);
     }
 };
+
+// Tells the gate when the calling helper thread ends.
+void NoteHelperEnd(LeavingGate& gate) {
+    thread_local HelperEnd end;
+    end.gate = &gate;
+}
+#endif
 
 // A stopped run leaves the rest unread: each helper ends after the photo it is at.
 TEST(PhotoTimesAhead, EndsWithoutReadingTheRestWhenLeftEarly) {
@@ -185,8 +211,7 @@ TEST(PhotoTimesAhead, EndsWithoutReadingTheRestWhenLeftEarly) {
     const QStringList paths = Paths(kPhotos);
     LeavingGate gate;
     const PhotoTimesAhead::TimeOf heldRead = [&gate](const QString& path) {
-        thread_local HelperEnd end;
-        end.gate = &gate;
+        NoteHelperEnd(gate);
         std::unique_lock<std::mutex> lock(gate.mutex);
         if (!gate.leaving) {
             ++gate.heldBeforeLeaving;
